@@ -1,0 +1,65 @@
+// Action: a change applied to a node over time. Interval actions map elapsed time to a progress
+// t in [0, 1]; a finished action is removed by the action manager.
+#pragma once
+
+#include "engine/core/ref.h"
+
+namespace engine {
+
+class Node;
+
+class Action : public Ref {
+ public:
+  virtual void startWithTarget(Node* target);
+  virtual void stop();
+  // Advances by dt seconds.
+  virtual void step(float dt) = 0;
+  virtual bool isDone() const = 0;
+  Node* getTarget() const { return target_; }
+  // A fresh copy that can run on another node (actions are single-use).
+  virtual Action* clone() const = 0;
+
+ protected:
+  Action() = default;
+  Node* target_ = nullptr;  // not retained
+};
+
+class FiniteTimeAction : public Action {
+ public:
+  float getDuration() const { return duration_; }
+
+ protected:
+  float duration_ = 0;
+};
+
+class ActionInterval : public FiniteTimeAction {
+ public:
+  void startWithTarget(Node* target) override;
+  void step(float dt) override;
+  bool isDone() const override;
+  // Applies progress t in [0, 1] (easing may pass values slightly outside it).
+  virtual void update(float t) = 0;
+  float getElapsed() const { return elapsed_; }
+  ActionInterval* clone() const override = 0;
+
+ protected:
+  bool initWithDuration(float d);
+  float elapsed_ = 0;
+  bool firstTick_ = true;
+};
+
+// Repeats an interval action without end; never done.
+class RepeatForever : public Action {
+ public:
+  static RepeatForever* create(ActionInterval* action);
+  void startWithTarget(Node* target) override;
+  void step(float dt) override;
+  bool isDone() const override { return false; }
+  RepeatForever* clone() const override;
+  ~RepeatForever() override;
+
+ private:
+  ActionInterval* inner_ = nullptr;  // retained
+};
+
+}  // namespace engine

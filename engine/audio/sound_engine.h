@@ -1,0 +1,62 @@
+// SoundEngine: background music and effects. The platform installs its backend (SDL2_mixer on the
+// desktop, Web Audio in the browser); tests and hosts install the recording one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class SoundEngine {
+ public:
+  virtual ~SoundEngine() = default;
+  // The installed backend; a silent one when none is installed. Never nullptr.
+  static SoundEngine* getInstance();
+  // Installs a backend (not owned); nullptr restores the silent one.
+  static void setInstance(SoundEngine* engine);
+
+  virtual void playBackgroundMusic(const std::string& file, bool loop) = 0;
+  virtual void stopBackgroundMusic() = 0;
+  virtual void pauseBackgroundMusic() = 0;
+  virtual void resumeBackgroundMusic() = 0;
+  // Returns an id for the playing effect (0 when it could not play).
+  virtual unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
+                              float pan = 0.0f, float gain = 1.0f) = 0;
+  virtual void pauseAllEffects() = 0;
+  virtual void resumeAllEffects() = 0;
+  virtual void stopAllEffects() = 0;
+};
+
+// Remembers every call, in order.
+class RecordingSoundEngine : public SoundEngine {
+ public:
+  struct Call {
+    std::string op;  // "music", "stop_music", "pause_music", "resume_music", "effect",
+                     // "pause_effects", "resume_effects", "stop_effects"
+    std::string file;
+    bool loop = false;
+    float pitch = 1, pan = 0, gain = 1;
+  };
+  void playBackgroundMusic(const std::string& file, bool loop) override;
+  void stopBackgroundMusic() override;
+  void pauseBackgroundMusic() override;
+  void resumeBackgroundMusic() override;
+  unsigned playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) override;
+  void pauseAllEffects() override;
+  void resumeAllEffects() override;
+  void stopAllEffects() override;
+
+  const std::vector<Call>& calls() const { return calls_; }
+  // Number of "effect" calls for file.
+  size_t effectCount(const std::string& file) const;
+  void clear() { calls_.clear(); }
+  // Optional chained backend that also receives every call (e.g. real output while recording).
+  void setForward(SoundEngine* next) { forward_ = next; }
+
+ private:
+  std::vector<Call> calls_;
+  SoundEngine* forward_ = nullptr;
+  unsigned nextId_ = 1;
+};
+
+}  // namespace engine

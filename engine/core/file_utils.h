@@ -1,0 +1,31 @@
+// Asset files read by name, relative to one asset root.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class FileUtils {
+ public:
+  static FileUtils* getInstance();
+
+  // Directory that asset names are resolved against (default: "assets" in the working directory,
+  // or the PICNAME_ASSETS environment variable when set).
+  void setAssetRoot(const std::string& dir);
+  const std::string& getAssetRoot() const { return root_; }
+
+  // Path of an asset name; absolute paths are returned unchanged.
+  std::string fullPathForFilename(const std::string& name) const;
+  bool isFileExist(const std::string& name) const;
+  // Reads a whole asset. Returns false (and leaves out empty) when it cannot be read.
+  [[nodiscard]] bool getData(const std::string& name, std::vector<uint8_t>& out) const;
+  [[nodiscard]] bool getString(const std::string& name, std::string& out) const;
+
+ private:
+  FileUtils();
+  std::string root_;
+};
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+// Director: the one deliberate singleton. Owns the running scene, the scheduler, the action
+// manager and the event dispatcher; replaces scenes with a fade; runs one frame at a time when
+// the platform asks.
+#pragma once
+
+#include <functional>
+
+#include "engine/core/geometry.h"
+
+namespace engine {
+
+class ActionManager;
+class EventDispatcher;
+class GLView;
+class Renderer;
+class Scene;
+class Scheduler;
+
+class Director {
+ public:
+  static Director* getInstance();
+  // Destroys every scene, callback, action and listener and starts afresh (a new process state,
+  // for hosts that restart the game and for tests).
+  static void reset();
+
+  void setOpenGLView(GLView* view);  // retained
+  GLView* getOpenGLView() const { return view_; }
+  void setDisplayStats(bool on) { displayStats_ = on; }
+  bool isDisplayStats() const { return displayStats_; }
+  void setAnimationInterval(float seconds) { animationInterval_ = seconds; }
+  float getAnimationInterval() const { return animationInterval_; }
+
+  // Visible area in design units (from the view; the frame size when no design resolution).
+  Size getVisibleSize() const;
+  Vec2 getVisibleOrigin() const;
+  Size getWinSize() const;
+  // A view point (pixels, origin top left) to GL coordinates (design units, origin bottom left).
+  Vec2 convertToGL(const Vec2& viewPoint) const;
+
+  // Runs the first scene at once (retained).
+  void runWithScene(Scene* scene);
+  // Replaces the running scene. With fadeSeconds > 0: the outgoing scene fades to black over the
+  // first half, the incoming one from black over the second; no touch or key reaches any screen
+  // meanwhile, and the old scene is released when the fade ends. With 0: the swap happens at the
+  // end of the current frame. A replace requested while a transition runs waits for it to end.
+  void replaceScene(Scene* scene, float fadeSeconds = 0.0f);
+  Scene* getRunningScene() const { return runningScene_; }
+  // The incoming scene during a fade, else nullptr.
+  Scene* getNextScene() const { return nextScene_; }
+  bool isTransitionRunning() const { return nextScene_ != nullptr; }
+  // 0..1 darkness of the fade overlay this frame.
+  float getFadeAlpha() const;
+
+  // While stopped no frame advances time, actions or callbacks.
+  void stopAnimation() { animating_ = false; }
+  void startAnimation() { animating_ = true; }
+  bool isAnimating() const { return animating_; }
+
+  // One frame of dt seconds: dispatch queued input, scheduler (callbacks, actions), transition,
+  // draw (when a renderer is set), drain the autorelease pool. Does nothing while stopped.
+  void mainLoop(float dt);
+  // Draws the current frame through the renderer without advancing time.
+  void drawScene();
+  unsigned long getTotalFrames() const { return totalFrames_; }
+
+  void setRenderer(Renderer* renderer) { renderer_ = renderer; }  // not owned
+  Renderer* getRenderer() const { return renderer_; }
+  Scheduler* getScheduler() const { return scheduler_; }
+  ActionManager* getActionManager() const { return actionManager_; }
+  EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
+
+  // Called at the end of each frame after drawing (hosts use it for screenshots and dumps).
+  void setAfterFrameHook(const std::function<void()>& hook) { afterFrame_ = hook; }
+
+ private:
+  Director();
+  ~Director();
+  void finishTransition();
+  void setNextSceneNow();
+
+  GLView* view_ = nullptr;
+  Renderer* renderer_ = nullptr;
+  Scheduler* scheduler_ = nullptr;
+  ActionManager* actionManager_ = nullptr;
+  EventDispatcher* eventDispatcher_ = nullptr;
+  Scene* runningScene_ = nullptr;
+  Scene* nextScene_ = nullptr;
+  Scene* pendingScene_ = nullptr;  // waits for a running transition or the frame's end
+  float pendingFade_ = 0;
+  float fadeDuration_ = 0;
+  float fadeElapsed_ = 0;
+  bool displayStats_ = false;
+  bool animating_ = true;
+  float animationInterval_ = 1.0f / 60.0f;
+  unsigned long totalFrames_ = 0;
+  std::function<void()> afterFrame_;
+};
+
+}  // namespace engine

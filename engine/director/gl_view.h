@@ -1,0 +1,56 @@
+// GLView: the rendering view: its frame size in pixels, the design resolution and its policy,
+// and the GL context attributes. The platform creates the real one; GLView::create makes a
+// plain view of the platform's current frame size where the platform has not made one.
+#pragma once
+
+#include <string>
+
+#include "engine/core/geometry.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+
+struct GLContextAttrs {
+  int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8, depthBits = 24, stencilBits = 8;
+};
+
+enum class ResolutionPolicy {
+  // Both axes scaled by frame height / design height; the visible width is the ceiling of frame
+  // width divided by that scale, the visible height the design height.
+  FIXED_HEIGHT,
+};
+
+class GLView : public Ref {
+ public:
+  static GLView* create(const std::string& viewName);
+  static GLView* createWithFrameSize(const std::string& viewName, const Size& framePixels);
+
+  static void setGLContextAttrs(const GLContextAttrs& attrs);
+  static GLContextAttrs getGLContextAttrs();
+
+  const std::string& getViewName() const { return name_; }
+  void setFrameSize(const Size& pixels);
+  const Size& getFrameSize() const { return frameSize_; }
+  void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+  // The design size after the policy (width adjusted to the visible width).
+  const Size& getDesignResolutionSize() const { return designSize_; }
+  Size getVisibleSize() const;
+  Vec2 getVisibleOrigin() const;
+  // Pixels per design unit.
+  float getScaleX() const { return scaleX_; }
+  float getScaleY() const { return scaleY_; }
+
+ protected:
+  GLView() = default;
+
+ private:
+  void updateDesignResolution();
+  std::string name_;
+  Size frameSize_;
+  Size requestedDesign_;
+  Size designSize_;
+  bool hasDesign_ = false;
+  float scaleX_ = 1, scaleY_ = 1;
+};
+
+}  // namespace engine

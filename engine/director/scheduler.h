@@ -1,0 +1,53 @@
+// Scheduler: per-frame callbacks of nodes and one-shot callbacks after a delay. A one-shot
+// scheduled at time T with delay D runs in the first frame whose end time is at least T + D,
+// with the elapsed time since scheduling. At most one pending run per (node, key). Everything of
+// a node is dropped when the node dies.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Node;
+
+class Scheduler {
+ public:
+  void scheduleUpdate(Node* target);
+  void unscheduleUpdate(Node* target);
+  // Keeps the first due time when (target, key) is already pending.
+  void scheduleOnce(const std::function<void(float)>& callback, Node* target, float delay,
+                    const std::string& key);
+  void unschedule(const std::string& key, Node* target);
+  void unscheduleAllForTarget(Node* target);
+  bool isScheduled(const std::string& key, const Node* target) const;
+  size_t pendingCount() const;
+
+  // One frame: per-frame callbacks (in the order they were scheduled), then due one-shots (in due
+  // order), then the director's action manager. dt in seconds.
+  void update(float dt);
+  void removeAll();
+  // Seconds of frames advanced so far (double, no drift over long runs).
+  double getTime() const { return time_; }
+
+ private:
+  struct UpdateEntry {
+    Node* target;
+    bool removed;
+  };
+  struct OnceEntry {
+    std::function<void(float)> callback;
+    Node* target;
+    std::string key;
+    double scheduledAt;
+    double dueAt;
+    bool removed;
+  };
+  std::vector<UpdateEntry> updates_;
+  std::vector<OnceEntry> onces_;
+  double time_ = 0;
+  bool updating_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+// EventDispatcher: delivers touches and keys to listeners in scene-graph priority (the node drawn
+// on top is asked first). Input from the platform is queued and dispatched at the start of the
+// next frame.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "engine/core/geometry.h"
+#include "engine/input/key_code.h"
+
+namespace engine {
+
+class EventListener;
+class Node;
+class Touch;
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+class EventDispatcher {
+ public:
+  EventDispatcher();
+  ~EventDispatcher();
+
+  // Retains the listener and ties it to node: it is asked only while node is in the running scene
+  // (or the incoming one), and removed when node dies.
+  void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+  void removeEventListener(EventListener* listener);
+  void removeEventListenersForTarget(Node* node);
+  // Pauses the listeners of node itself (not of its children).
+  void pauseEventListenersForTarget(Node* node);
+  void resumeEventListenersForTarget(Node* node);
+  size_t listenerCountForTarget(const Node* node) const;
+
+  // While disabled (e.g. during a scene transition) nothing is delivered.
+  void setEnabled(bool e) { enabled_ = e; }
+  bool isEnabled() const { return enabled_; }
+
+  // Queue platform input (view pixels, origin top left).
+  void queueTouch(TouchPhase phase, int id, const Vec2& viewPoint);
+  void queueKey(KeyCode key, bool pressed);
+  // Delivers everything queued, in order (called by the director each frame).
+  void dispatchQueued();
+  // Immediate delivery, for tests.
+  void dispatchTouch(TouchPhase phase, int id, const Vec2& viewPoint);
+  void dispatchKey(KeyCode key, bool pressed);
+  // Cancels every claimed touch (listeners get cancelled).
+  void cancelAllTouches();
+
+  void removeAll();
+
+ private:
+  struct Queued {
+    bool isKey;
+    TouchPhase phase;
+    int id;
+    Vec2 point;
+    KeyCode key;
+    bool pressed;
+  };
+  std::vector<EventListener*> sortedListeners(int type);
+  std::vector<EventListener*> listeners_;       // retained
+  std::map<int, Touch*> touches_;               // active touches by id (retained)
+  std::map<int, std::vector<EventListener*>> claims_;  // listeners that claimed each touch
+  std::vector<Queued> queue_;
+  bool enabled_ = true;
+  int dispatching_ = 0;
+};
+
+}  // namespace engine

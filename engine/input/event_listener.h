@@ -1,0 +1,64 @@
+// Event listeners: one-by-one touch listeners and keyboard listeners, registered with a node's
+// scene-graph priority on the event dispatcher.
+#pragma once
+
+#include <functional>
+
+#include "engine/core/ref.h"
+#include "engine/input/event.h"
+#include "engine/input/key_code.h"
+#include "engine/input/touch.h"
+
+namespace engine {
+
+class Node;
+
+class EventListener : public Ref {
+ public:
+  enum class Type { TouchOneByOne, Keyboard };
+  Type getType() const { return type_; }
+  void setEnabled(bool e) { enabled_ = e; }
+  bool isEnabled() const { return enabled_; }
+  bool isPaused() const { return paused_; }
+  Node* getNode() const { return node_; }
+
+ protected:
+  explicit EventListener(Type t) : type_(t) {}
+
+ private:
+  friend class EventDispatcher;
+  Type type_;
+  bool enabled_ = true;
+  bool paused_ = false;
+  bool registered_ = false;
+  Node* node_ = nullptr;  // not retained; the listener goes when the node dies
+};
+
+class EventListenerTouchOneByOne : public EventListener {
+ public:
+  static EventListenerTouchOneByOne* create();
+  // A listener returning true from began claims the touch and gets its moved and ended (or
+  // cancelled). With swallowing on, a claimed touch reaches no listener below.
+  std::function<bool(Touch*, Event*)> onTouchBegan;
+  std::function<void(Touch*, Event*)> onTouchMoved;
+  std::function<void(Touch*, Event*)> onTouchEnded;
+  std::function<void(Touch*, Event*)> onTouchCancelled;
+  void setSwallowTouches(bool s) { swallow_ = s; }
+  bool isSwallowTouches() const { return swallow_; }
+
+ private:
+  EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne) {}
+  bool swallow_ = false;
+};
+
+class EventListenerKeyboard : public EventListener {
+ public:
+  static EventListenerKeyboard* create();
+  std::function<void(KeyCode, Event*)> onKeyPressed;
+  std::function<void(KeyCode, Event*)> onKeyReleased;
+
+ private:
+  EventListenerKeyboard() : EventListener(Type::Keyboard) {}
+};
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+// Touch: one finger, with its location in view pixels (origin top left) and in GL coordinates.
+#pragma once
+
+#include "engine/core/geometry.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+
+class Touch : public Ref {
+ public:
+  static Touch* create(int id, const Vec2& viewPoint);
+  int getId() const { return id_; }
+  // View pixels, origin top left.
+  Vec2 getLocationInView() const { return viewPoint_; }
+  Vec2 getPreviousLocationInView() const { return previousViewPoint_; }
+  Vec2 getStartLocationInView() const { return startViewPoint_; }
+  // GL coordinates (design units, origin bottom left) through the director.
+  Vec2 getLocation() const;
+  Vec2 getPreviousLocation() const;
+  Vec2 getStartLocation() const;
+  void moveTo(const Vec2& viewPoint);
+
+ private:
+  Touch() = default;
+  int id_ = 0;
+  Vec2 viewPoint_, previousViewPoint_, startViewPoint_;
+};
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+// HeadlessPlatform: runs the engine with a manual clock (exactly 1/60 s a frame), no window, and
+// input queued in view pixels. Tests and the scripted host drive the game through it.
+#pragma once
+
+#include "engine/core/geometry.h"
+#include "engine/input/key_code.h"
+
+namespace engine {
+
+class HeadlessPlatform {
+ public:
+  static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+  // Frame size of the pretend device, in pixels.
+  explicit HeadlessPlatform(const Size& framePixels = Size(768, 1024));
+  ~HeadlessPlatform();
+
+  // Creates the view of the frame size if the game has none, asks the application for its GL
+  // attributes and calls its launch hook; then runs the first frame.
+  bool launch();
+  // Steps n frames of exactly 1/60 s (nothing advances while the animation is stopped).
+  void stepFrames(int n = 1);
+  // Steps frames until at least seconds have passed.
+  void wait(double seconds);
+  double time() const { return time_; }
+
+  // Input for the next frame, view pixels with the origin at the top left.
+  void touchDown(const Vec2& p, int id = 0);
+  void touchMove(const Vec2& p, int id = 0);
+  void touchUp(const Vec2& p, int id = 0);
+  // Down and up at the same point, delivered before the next frame.
+  void tap(const Vec2& p, int id = 0);
+  void keyPress(KeyCode key);
+  void keyRelease(KeyCode key);
+  // Press and release.
+  void key(KeyCode key);
+
+  void enterBackground();
+  void enterForeground();
+
+  const Size& frameSize() const { return frame_; }
+
+ private:
+  Size frame_;
+  double time_ = 0;
+};
+
+}  // namespace engine

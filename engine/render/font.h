@@ -1,0 +1,42 @@
+// Font: a TrueType font file loaded once (stb_truetype), with metrics and text measurement at a
+// pixel size.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Font {
+ public:
+  // Cached by file name; nullptr (one log line) when missing or unparsable.
+  static Font* get(const std::string& fontFile);
+  static void clearCache();
+
+  // Scale factor for a pixel height (the em size in pixels, like common TTF labels).
+  float scaleForSize(float size) const;
+  float ascent(float size) const;
+  float descent(float size) const;   // negative
+  float lineHeight(float size) const;
+  float advance(int codepoint, float size) const;
+  float kerning(int a, int b, float size) const;
+  // Width of the widest line and the total height of the text's lines.
+  void measure(const std::string& text, float size, float& width, float& height) const;
+  // Rasterises one glyph: 8-bit coverage, its size and offset from the pen on the baseline (y up).
+  bool rasterize(int codepoint, float size, std::vector<uint8_t>& coverage, int& w, int& h,
+                 int& xoff, int& yoff) const;
+  const std::string& fileName() const { return file_; }
+
+  ~Font();
+
+ private:
+  Font() = default;
+  std::string file_;
+  std::vector<uint8_t> data_;
+  void* info_ = nullptr;  // stbtt_fontinfo
+};
+
+}  // namespace engine

@@ -1,0 +1,159 @@
+// Node: the scene-graph element. Children ordered by z, then by arrival (a re-order counts as a
+// new arrival); transform from position, anchor, scale and rotation; actions and scheduled
+// callbacks tied to the node's life.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/color.h"
+#include "engine/core/geometry.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+
+class Action;
+class Renderer;
+class EventDispatcher;
+class Scheduler;
+class ActionManager;
+class Inspector;
+
+class Node : public Ref {
+ public:
+  static Node* create();
+  virtual bool init() { return true; }
+
+  // Children -------------------------------------------------------------------------------
+  // Adds a retained child with a z order (and tag); it arrives after every existing child.
+  virtual void addChild(Node* child);
+  virtual void addChild(Node* child, int localZOrder);
+  virtual void addChild(Node* child, int localZOrder, int tag);
+  // Removes and releases a child (its actions and callbacks stop when it dies).
+  virtual void removeChild(Node* child);
+  void removeFromParent();
+  void removeAllChildren();
+  // Gives the child a new z order; it counts as a new arrival among equal z.
+  void reorderChild(Node* child, int localZOrder);
+  // Children in drawing order (z ascending, then arrival).
+  const std::vector<Node*>& getChildren();
+  size_t getChildrenCount() const { return children_.size(); }
+  Node* getParent() const { return parent_; }
+  Node* getChildByTag(int tag) const;
+  Node* getChildByName(const std::string& name) const;
+
+  // Properties -----------------------------------------------------------------------------
+  int getLocalZOrder() const { return localZOrder_; }
+  void setLocalZOrder(int z);  // re-orders within the parent like reorderChild
+  int getTag() const { return tag_; }
+  void setTag(int tag) { tag_ = tag; }
+  const std::string& getName() const { return name_; }
+  void setName(const std::string& name) { name_ = name; }
+
+  virtual void setPosition(const Vec2& p) { position_ = p; }
+  void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+  const Vec2& getPosition() const { return position_; }
+  float getPositionX() const { return position_.x; }
+  float getPositionY() const { return position_.y; }
+  // Anchor in units of the content size: (0,0) lower left, (0.5,0.5) centre.
+  virtual void setAnchorPoint(const Vec2& anchor) { anchorPoint_ = anchor; }
+  const Vec2& getAnchorPoint() const { return anchorPoint_; }
+  void setScale(float s) { scaleX_ = scaleY_ = s; }
+  void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
+  void setScaleX(float s) { scaleX_ = s; }
+  void setScaleY(float s) { scaleY_ = s; }
+  float getScaleX() const { return scaleX_; }
+  float getScaleY() const { return scaleY_; }
+  // Degrees, clockwise.
+  void setRotation(float degrees) { rotation_ = degrees; }
+  float getRotation() const { return rotation_; }
+  virtual void setVisible(bool v) { visible_ = v; }
+  bool isVisible() const { return visible_; }
+  virtual void setColor(const Color3B& c) { color_ = c; }
+  const Color3B& getColor() const { return color_; }
+  // 0 transparent .. 255 opaque; does not cascade to children.
+  virtual void setOpacity(uint8_t o) { opacity_ = o; }
+  uint8_t getOpacity() const { return opacity_; }
+  virtual void setContentSize(const Size& s) { contentSize_ = s; }
+  const Size& getContentSize() const { return contentSize_; }
+
+  // Geometry -------------------------------------------------------------------------------
+  // Node space -> parent space.
+  AffineTransform getNodeToParentTransform() const;
+  AffineTransform getNodeToWorldTransform() const;
+  AffineTransform getWorldToNodeTransform() const;
+  // The axis-aligned rectangle the node covers in its parent's space, from its content size,
+  // anchor, position, scale and rotation.
+  Rect getBoundingBox() const;
+  Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+  Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+
+  // Life in the running scene ----------------------------------------------------------------
+  virtual void onEnter();
+  virtual void onExit();
+  bool isRunning() const { return running_; }
+
+  // Actions (stepped by the director's action manager; removed when the node dies) ----------
+  Action* runAction(Action* action);
+  void stopAllActions();
+  void stopAction(Action* action);
+  size_t getNumberOfRunningActions() const;
+
+  // Scheduling (removed when the node dies) ------------------------------------------------
+  // Calls update(dt) every frame.
+  void scheduleUpdate();
+  void unscheduleUpdate();
+  virtual void update(float /*dt*/) {}
+  // Runs callback once, delay seconds from now. At most one pending run per key: scheduling a
+  // key again while it is pending keeps the first due time.
+  void scheduleOnce(const std::function<void(float)>& callback, float delay, const std::string& key);
+  void unschedule(const std::string& key);
+  bool isScheduled(const std::string& key) const;
+
+  EventDispatcher* getEventDispatcher() const;
+  Scheduler* getScheduler() const;
+  ActionManager* getActionManager() const;
+
+  // Drawing --------------------------------------------------------------------------------
+  // Visits children with z < 0, draws itself, then children with z >= 0. Invisible nodes and
+  // their subtrees are skipped.
+  virtual void visit(Renderer* renderer, const AffineTransform& parentToWorld);
+  // Draws this node only, with its node-to-world transform.
+  virtual void draw(Renderer* /*renderer*/, const AffineTransform& /*nodeToWorld*/) {}
+
+  // Monotonic arrival stamp among siblings (used for ordering and event priority).
+  uint64_t getArrivalOrder() const { return arrival_; }
+
+  // Screens describe their named members and nodes for inspection by hosts (see inspector.h).
+  virtual const char* getClassName() const { return "Node"; }
+  virtual void inspect(Inspector& /*inspector*/) const {}
+
+ protected:
+  Node();
+  ~Node() override;
+
+ private:
+  void sortChildren();
+  void insertChild(Node* child, int z);
+
+  Node* parent_ = nullptr;
+  std::vector<Node*> children_;
+  bool childrenDirty_ = false;
+  int localZOrder_ = 0;
+  uint64_t arrival_ = 0;
+  int tag_ = -1;
+  std::string name_;
+  Vec2 position_;
+  Vec2 anchorPoint_;
+  float scaleX_ = 1.0f, scaleY_ = 1.0f;
+  float rotation_ = 0.0f;
+  bool visible_ = true;
+  Color3B color_;
+  uint8_t opacity_ = 255;
+  Size contentSize_;
+  bool running_ = false;
+};
+
+}  // namespace engine

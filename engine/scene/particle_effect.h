@@ -1,0 +1,70 @@
+// ParticleEffect: a particle emitter loaded from a particle-designer property list. Particles
+// live in a fixed pool sized once from maxParticles. A missing or malformed file logs one line
+// and gives an effect that emits nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/color.h"
+#include "engine/scene/node.h"
+
+namespace engine {
+
+class Texture;
+
+class ParticleEffect : public Node {
+ public:
+  static ParticleEffect* create(const std::string& plistFile);
+  const char* getClassName() const override { return "ParticleEffect"; }
+
+  // Number of live particles.
+  int getParticleCount() const { return particleCount_; }
+  int getTotalParticles() const { return totalParticles_; }
+  // Particles emitted per second: maxParticles / particleLifespan.
+  float getEmissionRate() const { return emissionRate_; }
+  // Seconds of emission; -1 is endless.
+  float getDuration() const { return duration_; }
+  // False once a finite effect has stopped emitting.
+  bool isActive() const { return active_; }
+  // A finished effect removes itself from its parent once its last particle has died.
+  void setAutoRemoveOnFinish(bool v) { autoRemoveOnFinish_ = v; }
+  void stopSystem();
+  void resetSystem();
+  Texture* getTexture() const { return texture_; }
+  const std::string& getFileName() const { return fileName_; }
+
+  void update(float dt) override;
+  void draw(Renderer* renderer, const AffineTransform& nodeToWorld) override;
+
+ protected:
+  ParticleEffect();
+  ~ParticleEffect() override;
+  bool initWithFile(const std::string& plistFile);
+
+ private:
+  struct Particle {
+    Vec2 pos, startPos, dir;
+    float radialAccel = 0, tangentialAccel = 0;
+    Color4F color, deltaColor;
+    float size = 0, deltaSize = 0;
+    float rotation = 0, deltaRotation = 0;
+    float timeToLive = 0;
+    float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;
+  };
+  struct Config;
+  Config* config_ = nullptr;  // owned
+  std::vector<Particle> particles_;
+  std::string fileName_;
+  Texture* texture_ = nullptr;  // retained
+  int totalParticles_ = 0;
+  int particleCount_ = 0;
+  float emissionRate_ = 0;
+  float emitCounter_ = 0;
+  float elapsed_ = 0;
+  float duration_ = 0;
+  bool active_ = false;
+  bool autoRemoveOnFinish_ = false;
+};
+
+}  // namespace engine

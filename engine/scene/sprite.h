@@ -1,0 +1,39 @@
+// Sprite: a textured quad from an image file, sized to the image. A missing or undecodable file
+// logs one line naming it and gives a sprite of size 0 that still exists.
+#pragma once
+
+#include <string>
+
+#include "engine/scene/node.h"
+
+namespace engine {
+
+class Texture;
+
+class Sprite : public Node {
+ public:
+  static Sprite* create(const std::string& filename);
+  // A sprite of the given size drawn in its colour (no image), e.g. for solid panels.
+  static Sprite* createSolid(const Size& size);
+  const char* getClassName() const override { return "Sprite"; }
+
+  const std::string& getFileName() const { return fileName_; }
+  Texture* getTexture() const { return texture_; }
+  void setTexture(const std::string& filename);
+  // GL blend factors (default: premultiplied-style SRC_ALPHA, ONE_MINUS_SRC_ALPHA).
+  void setBlendFunc(unsigned src, unsigned dst) { blendSrc_ = src; blendDst_ = dst; }
+
+  void draw(Renderer* renderer, const AffineTransform& nodeToWorld) override;
+
+ protected:
+  Sprite();
+  ~Sprite() override;
+  bool initWithFile(const std::string& filename);
+
+ private:
+  std::string fileName_;
+  Texture* texture_ = nullptr;  // retained
+  unsigned blendSrc_, blendDst_;
+};
+
+}  // namespace engine

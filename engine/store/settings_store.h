@@ -1,0 +1,78 @@
+// SettingsStore: the persistent key -> integer store. An absent key reads 0. flush() writes the
+// backing file only when its contents changed since the last successful flush, atomically
+// (temporary file, fsync, rename). A damaged file is set aside under another name and logged.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+// Where the store's contents live: a file, the browser's local storage, the phone's preferences.
+class StoreBackend {
+ public:
+  virtual ~StoreBackend() = default;
+  // Reads the stored map. Returns false when the stored data is damaged (after setting it aside
+  // and logging); out then holds nothing.
+  virtual bool load(std::map<std::string, int>& out) = 0;
+  // Stores the map durably; returns false when it could not.
+  [[nodiscard]] virtual bool save(const std::map<std::string, int>& values) = 0;
+  virtual std::string describe() const = 0;
+};
+
+// A file in a directory, written atomically. The format is a text header, one "KEY VALUE" line
+// per key and a closing line with a checksum, so a torn or edited file is recognised.
+class FileStoreBackend : public StoreBackend {
+ public:
+  explicit FileStoreBackend(std::string path);
+  bool load(std::map<std::string, int>& out) override;
+  [[nodiscard]] bool save(const std::map<std::string, int>& values) override;
+  std::string describe() const override { return path_; }
+  const std::string& path() const { return path_; }
+  // The default file: $XDG_DATA_HOME/picname/settings.txt (or ~/.local/share/picname/...).
+  static std::string defaultPath();
+  // Serialised form of a map, and its parser (false for a damaged text).
+  static std::string serialize(const std::map<std::string, int>& values);
+  static bool parse(const std::string& text, std::map<std::string, int>& out);
+
+ private:
+  std::string path_;
+};
+
+class SettingsStore {
+ public:
+  enum class Op { Set, Flush };
+  static SettingsStore* getInstance();
+
+  // Replaces the backend (owned) and loads its contents.
+  void open(std::unique_ptr<StoreBackend> backend);
+  // Drops the backend and every value (a store with no keys that keeps nothing).
+  void close();
+  StoreBackend* backend() const { return backend_.get(); }
+
+  int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
+  void setIntegerForKey(const std::string& key, int value);
+  bool hasKey(const std::string& key) const;
+  // Writes through the backend when the contents changed since the last successful flush.
+  // Returns false when the backend failed (the values stay in memory and are written next time).
+  bool flush();
+  const std::map<std::string, int>& values() const { return values_; }
+  // Number of times the backend actually wrote.
+  unsigned long writeCount() const { return writes_; }
+
+  // Observer for hosts that record what the game stores.
+  void setObserver(const std::function<void(Op, const std::string& key, int value)>& obs) { observer_ = obs; }
+
+ private:
+  SettingsStore() = default;
+  std::unique_ptr<StoreBackend> backend_;
+  std::map<std::string, int> values_;
+  std::map<std::string, int> flushed_;
+  bool everFlushed_ = false;
+  unsigned long writes_ = 0;
+  std::function<void(Op, const std::string&, int)> observer_;
+};
+
+}  // namespace engine
