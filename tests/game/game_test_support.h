@@ -1,0 +1,219 @@
+// Shared fixture for the game tests: a fresh engine and game state per test, a settings store in
+// a temporary folder, recording sound and log, and a generated asset folder whose images have
+// known sizes (so the tests do not depend on the look of the shipped art).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/sound_engine.h"
+#include "engine/core/file_utils.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/director/application.h"
+#include "engine/director/director.h"
+#include "engine/platform/headless/headless_platform.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene.h"
+#include "engine/store/settings_store.h"
+#include "game/app/game_state.h"
+#include "game/play/play_scenes.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+namespace gametest {
+
+struct ImageSize {
+  const char* name;
+  int width, height;
+};
+
+// Sizes of the screens' images in design units (the shipped art uses the same sizes).
+inline const std::vector<ImageSize>& imageSizes() {
+  static const std::vector<ImageSize> sizes = {
+      {"mainscreen_bg.png", 768, 1024}, {"mainscreen_title.png", 620, 220},
+      {"mainscreen_title2.png", 520, 200}, {"Play_BTN.png", 280, 120},
+      {"playscreen_bg.png", 768, 1024}, {"Top_Frame.png", 768, 165},
+      {"Coin_frame.png", 180, 64}, {"BACK_BTN.png", 90, 90},
+      {"Level_1.png", 640, 270}, {"Level_2.png", 640, 270}, {"Level_3.png", 640, 270},
+      {"Level_4.png", 640, 270}, {"Level_5.png", 640, 270},
+      {"LVL_Play.png", 170, 70}, {"LVL_Play2.png", 170, 70},
+      {"Bottom_frame.png", 768, 290}, {"LOGO_BG.png", 340, 330},
+      {"Blank_Box.png", 90, 90}, {"Name_Box.png", 90, 90},
+      {"Name_Hint_BTN.png", 130, 130}, {"Remove_Char_BTN.png", 130, 130},
+      {"Popup_Frame_1.png", 560, 420}, {"Popup_Frame_2.png", 560, 420},
+      {"Popup_Yes.png", 190, 80}, {"Popup_No.png", 190, 80}, {"Popup_Ok.png", 190, 80},
+      {"LC_BG.png", 768, 1024}, {"Home_BTN.png", 220, 90}, {"Next_BTN.png", 220, 90},
+      {"bubble.png", 16, 16}, {"star.png", 16, 16},
+  };
+  return sizes;
+}
+
+inline const char* const kCategories[5] = {"Animal", "Fruit", "Vegetable", "Vehicle", "Bird"};
+inline const char* const kKeyPrefixes[5] = {"ANIMAL", "FRUIT", "VEGETABLE", "VEHICLE", "BIRD"};
+
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = makeTempDir();
+    assetDir = root_ + "/assets";
+    dataDir = root_ + "/data";
+    mkdirs(assetDir);
+    mkdirs(dataDir);
+    for (const auto& img : imageSizes()) writeImage(img.name, img.width, img.height);
+    copyFile(fontSource(), assetDir + "/arial.ttf");
+    writeParticle("Bubble_BG_Part.plist", "bubble.png", -1, 20);
+    writeParticle("Complete_Part.plist", "star.png", 0.3, 50);
+    // Five lists of three levels each unless a test writes its own.
+    for (int n = 0; n < 5; ++n) writeList(n + 1, {"CAT", "LION", "ZEBRA"});
+
+    engine::Director::reset();
+    engine::FileUtils::getInstance()->setAssetRoot(assetDir);
+    engine::setLogSink(&logs);
+    engine::SoundEngine::setInstance(&sound);
+    engine::SettingsStore::getInstance()->open(
+        std::make_unique<engine::FileStoreBackend>(dataDir + "/settings.txt"));
+    game::resetGameState();
+    Play_Scene_1::reward.store(false);
+  }
+
+  void TearDown() override {
+    engine::Director::reset();
+    delete engine::Application::getInstance();
+    platform.reset();
+    engine::SettingsStore::getInstance()->close();
+    engine::SoundEngine::setInstance(nullptr);
+    engine::setLogSink(nullptr);
+    engine::setRandomSource(nullptr);
+    std::string cmd = "rm -rf '" + root_ + "'";
+    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", root_.c_str());
+  }
+
+  // The start hook, then the platform's launch (which runs the first frame).
+  void launch(engine::Size screen = engine::Size(768, 1024)) {
+    platform = std::make_unique<engine::HeadlessPlatform>(screen);
+    engine_start_hook();
+    ASSERT_NE(engine::Application::getInstance(), nullptr);
+    ASSERT_TRUE(platform->launch());
+  }
+
+  // The running screen: the first child of the running scene.
+  engine::Node* screen() const {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (scene == nullptr) return nullptr;
+    auto& children = scene->getChildren();
+    return children.empty() ? nullptr : children.front();
+  }
+  std::string screenClass() const {
+    engine::Node* s = screen();
+    return s ? s->getClassName() : "";
+  }
+
+  // View pixels (origin top left) of a point in design units (origin bottom left).
+  engine::Vec2 toView(const engine::Vec2& gl) const {
+    engine::Size frame = platform->frameSize();
+    engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    float scale = frame.height / visible.height;
+    return engine::Vec2(gl.x * scale, frame.height - gl.y * scale);
+  }
+  // Centre of a node's bounding box in world (design) coordinates.
+  static engine::Vec2 worldCentre(const engine::Node* node) {
+    engine::Rect box = node->getBoundingBox();
+    engine::Vec2 centre(box.getMidX(), box.getMidY());
+    const engine::Node* parent = node->getParent();
+    return parent ? parent->convertToWorldSpace(centre) : centre;
+  }
+  // Taps at a design point and steps one frame so the tap is delivered.
+  void tapAt(const engine::Vec2& gl) {
+    platform->tap(toView(gl));
+    platform->stepFrames(1);
+  }
+  void tapNode(const engine::Node* node) { tapAt(worldCentre(node)); }
+
+  // Category n (1..5) list with the given answers under KEY_1 .. KEY_k.
+  void writeList(int n, const std::vector<std::string>& answers) {
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    for (size_t i = 0; i < answers.size(); ++i) {
+      xml += "  <key>" + std::string(kKeyPrefixes[n - 1]) + "_" + std::to_string(i + 1) +
+             "</key><string>" + answers[i] + "</string>\n";
+      writeImage(std::string(kCategories[n - 1]) + "_" + std::to_string(i + 1) + ".png", 280, 280);
+    }
+    xml += "</dict>\n</plist>\n";
+    writeText(std::string(kCategories[n - 1]) + ".plist", xml);
+  }
+
+  void writeText(const std::string& name, const std::string& text) {
+    std::ofstream(assetDir + "/" + name, std::ios::binary) << text;
+  }
+
+  void writeImage(const std::string& name, int w, int h) {
+    std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4, 200);
+    stbi_write_png((assetDir + "/" + name).c_str(), w, h, 4, px.data(), w * 4);
+  }
+
+  void writeParticle(const std::string& name, const std::string& texture, double duration,
+                     int maxParticles) {
+    char buf[2048];
+    std::snprintf(buf, sizeof buf,
+                  "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict>"
+                  "<key>maxParticles</key><integer>%d</integer>"
+                  "<key>duration</key><real>%g</real>"
+                  "<key>emitterType</key><integer>0</integer>"
+                  "<key>particleLifespan</key><real>1</real>"
+                  "<key>speed</key><real>50</real><key>angle</key><real>90</real>"
+                  "<key>startParticleSize</key><real>8</real>"
+                  "<key>finishParticleSize</key><real>4</real>"
+                  "<key>startColorAlpha</key><real>1</real><key>startColorRed</key><real>1</real>"
+                  "<key>blendFuncSource</key><integer>770</integer>"
+                  "<key>blendFuncDestination</key><integer>1</integer>"
+                  "<key>textureFileName</key><string>%s</string>"
+                  "</dict></plist>\n",
+                  maxParticles, duration, texture.c_str());
+    writeText(name, buf);
+  }
+
+  static std::string fontSource() {
+    const char* candidates[] = {
+        PICNAME_ASSETS_DIR "/arial.ttf",
+        "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+        "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"};
+    for (const char* c : candidates) {
+      if (std::ifstream(c).good()) return c;
+    }
+    return candidates[1];
+  }
+
+  static void copyFile(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    out << in.rdbuf();
+  }
+  static void mkdirs(const std::string& dir) {
+    std::string cmd = "mkdir -p '" + dir + "'";
+    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not create %s\n", dir.c_str());
+  }
+  static std::string makeTempDir() {
+    char tmpl[] = "/tmp/picname-test-XXXXXX";
+    char* dir = mkdtemp(tmpl);
+    return dir ? dir : "/tmp";
+  }
+
+  engine::RecordingSoundEngine sound;
+  engine::RecordingLogSink logs;
+  std::unique_ptr<engine::HeadlessPlatform> platform;
+  std::string assetDir, dataDir;
+
+ private:
+  std::string root_;
+};
+
+}  // namespace gametest
