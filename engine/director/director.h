@@ -77,6 +77,10 @@ class Director {
   ~Director();
   void finishTransition();
   void setNextSceneNow();
+  void startFade(Scene* scene, float seconds);
+  void stepTransition();
+  void teardown();
+  float fadeProgress() const;
 
   GLView* view_ = nullptr;
   Renderer* renderer_ = nullptr;
@@ -88,7 +92,7 @@ class Director {
   Scene* pendingScene_ = nullptr;  // waits for a running transition or the frame's end
   float pendingFade_ = 0;
   float fadeDuration_ = 0;
-  float fadeElapsed_ = 0;
+  double fadeStart_ = 0;  // scheduler time when the fade began
   bool displayStats_ = false;
   bool animating_ = true;
   float animationInterval_ = 1.0f / 60.0f;

@@ -27,6 +27,10 @@ class GLView : public Ref {
 
   static void setGLContextAttrs(const GLContextAttrs& attrs);
   static GLContextAttrs getGLContextAttrs();
+  // Frame size (pixels) that create() uses; platforms set it before the launch. 768 x 1024 until
+  // a platform says otherwise.
+  static void setDefaultFrameSize(const Size& pixels);
+  static Size getDefaultFrameSize();
 
   const std::string& getViewName() const { return name_; }
   void setFrameSize(const Size& pixels);

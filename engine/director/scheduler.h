@@ -4,12 +4,14 @@
 // a node is dropped when the node dies.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace engine {
 
+class ActionManager;
 class Node;
 
 class Scheduler {
@@ -30,6 +32,9 @@ class Scheduler {
   void removeAll();
   // Seconds of frames advanced so far (double, no drift over long runs).
   double getTime() const { return time_; }
+  // The action manager stepped at the end of update() (the director sets its own; none by
+  // default, so a stand-alone scheduler steps no actions).
+  void setActionManager(ActionManager* manager) { actionManager_ = manager; }
 
  private:
   struct UpdateEntry {
@@ -46,8 +51,10 @@ class Scheduler {
   };
   std::vector<UpdateEntry> updates_;
   std::vector<OnceEntry> onces_;
+  void compact();
   double time_ = 0;
   bool updating_ = false;
+  ActionManager* actionManager_ = nullptr;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // next frame.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <vector>
 
@@ -58,7 +59,14 @@ class EventDispatcher {
     KeyCode key;
     bool pressed;
   };
+  // Active listeners of one type, the node drawn on top first; retained (releaseAll after use).
   std::vector<EventListener*> sortedListeners(int type);
+  static void releaseAll(const std::vector<EventListener*>& listeners);
+  // Registered, enabled, not paused, and its node in the running (or incoming) scene.
+  static bool isActive(const EventListener* listener);
+  // Drops claims of listeners that left and releases them once no dispatch is running.
+  void compact();
+  void dropTouch(int id);
   std::vector<EventListener*> listeners_;       // retained
   std::map<int, Touch*> touches_;               // active touches by id (retained)
   std::map<int, std::vector<EventListener*>> claims_;  // listeners that claimed each touch

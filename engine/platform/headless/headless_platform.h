@@ -43,6 +43,7 @@ class HeadlessPlatform {
  private:
   Size frame_;
   double time_ = 0;
+  unsigned long frames_ = 0;  // frames stepped; time_ = frames_ / 60 without accumulated drift
 };
 
 }  // namespace engine

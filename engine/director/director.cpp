@@ -1,0 +1,256 @@
+// Director: the running scene, scene replacement with a fade, the frame step and the view
+// conversions. Owns the scheduler, the action manager and the event dispatcher.
+#include "engine/director/director.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/actions/action_manager.h"
+#include "engine/core/log.h"
+#include "engine/core/ref.h"
+#include "engine/director/gl_view.h"
+#include "engine/director/scheduler.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+namespace {
+Director* g_director = nullptr;
+// Same tolerance as the scheduler's due times, so a fade of D seconds and a one-shot of D
+// seconds started together end in the same frame.
+constexpr double kTimeEpsilon = 1e-4;
+}  // namespace
+
+Director* Director::getInstance() {
+  if (g_director == nullptr) g_director = new Director();
+  return g_director;
+}
+
+void Director::reset() {
+  if (g_director == nullptr) return;
+  // The instance stays reachable while scenes die: node destructors unregister themselves from
+  // its scheduler, action manager and dispatcher.
+  g_director->teardown();
+  AutoreleasePool* pool = AutoreleasePool::getInstance();
+  for (int round = 0; round < 16 && pool->size() > 0; ++round) pool->clear();
+  g_director->teardown();  // anything the drained objects left behind
+  Director* old = g_director;
+  g_director = nullptr;
+  delete old;
+}
+
+Director::Director()
+    : scheduler_(new Scheduler()),
+      actionManager_(new ActionManager()),
+      eventDispatcher_(new EventDispatcher()) {
+  scheduler_->setActionManager(actionManager_);
+}
+
+Director::~Director() {
+  delete eventDispatcher_;
+  delete actionManager_;
+  delete scheduler_;
+}
+
+void Director::teardown() {
+  Scene* running = runningScene_;
+  Scene* next = nextScene_;
+  Scene* pending = pendingScene_;
+  runningScene_ = nextScene_ = pendingScene_ = nullptr;
+  if (next != nullptr) {
+    next->onExit();
+    next->release();
+  }
+  if (running != nullptr) {
+    running->onExit();
+    running->release();
+  }
+  if (pending != nullptr) pending->release();
+  if (view_ != nullptr) {
+    GLView* view = view_;
+    view_ = nullptr;
+    view->release();
+  }
+  eventDispatcher_->removeAll();
+  scheduler_->removeAll();
+  actionManager_->removeAll();
+  afterFrame_ = nullptr;
+}
+
+void Director::setOpenGLView(GLView* view) {
+  if (view == view_) return;
+  if (view != nullptr) view->retain();
+  if (view_ != nullptr) view_->release();
+  view_ = view;
+}
+
+Size Director::getVisibleSize() const {
+  return view_ != nullptr ? view_->getVisibleSize() : GLView::getDefaultFrameSize();
+}
+
+Vec2 Director::getVisibleOrigin() const {
+  return view_ != nullptr ? view_->getVisibleOrigin() : Vec2(0, 0);
+}
+
+Size Director::getWinSize() const {
+  return view_ != nullptr ? view_->getDesignResolutionSize() : GLView::getDefaultFrameSize();
+}
+
+Vec2 Director::convertToGL(const Vec2& viewPoint) const {
+  if (view_ == nullptr) {
+    return Vec2(viewPoint.x, GLView::getDefaultFrameSize().height - viewPoint.y);
+  }
+  const Size& frame = view_->getFrameSize();
+  return Vec2(viewPoint.x / view_->getScaleX(), (frame.height - viewPoint.y) / view_->getScaleY());
+}
+
+void Director::runWithScene(Scene* scene) {
+  if (scene == nullptr) {
+    log("Director: runWithScene called without a scene");
+    return;
+  }
+  if (runningScene_ != nullptr) {
+    replaceScene(scene);
+    return;
+  }
+  scene->retain();
+  runningScene_ = scene;
+  scene->onEnter();
+}
+
+void Director::replaceScene(Scene* scene, float fadeSeconds) {
+  if (scene == nullptr) {
+    log("Director: replaceScene called without a scene");
+    return;
+  }
+  if (runningScene_ == nullptr && nextScene_ == nullptr) {
+    runWithScene(scene);
+    return;
+  }
+  if (scene == runningScene_ && nextScene_ == nullptr && pendingScene_ == nullptr) {
+    log("Director: replaceScene called with the running scene; ignored");
+    return;
+  }
+  if (fadeSeconds < 0) fadeSeconds = 0;
+  if (nextScene_ != nullptr || pendingScene_ != nullptr) {
+    // A fade is running or a swap is already waiting: the latest request waits its turn.
+    scene->retain();
+    if (pendingScene_ != nullptr) pendingScene_->release();
+    pendingScene_ = scene;
+    pendingFade_ = fadeSeconds;
+    return;
+  }
+  if (fadeSeconds > 0) {
+    startFade(scene, fadeSeconds);
+  } else {
+    scene->retain();
+    pendingScene_ = scene;
+    pendingFade_ = 0;
+  }
+}
+
+void Director::startFade(Scene* scene, float seconds) {
+  scene->retain();
+  nextScene_ = scene;
+  fadeDuration_ = seconds;
+  fadeStart_ = scheduler_->getTime();
+  // Fingers down on the old screen are finished for it; nothing reaches either screen until the
+  // fade ends.
+  eventDispatcher_->cancelAllTouches();
+  eventDispatcher_->setEnabled(false);
+  scene->onEnter();
+}
+
+void Director::finishTransition() {
+  Scene* old = runningScene_;
+  runningScene_ = nextScene_;
+  nextScene_ = nullptr;
+  eventDispatcher_->setEnabled(true);
+  if (old != nullptr) {
+    old->onExit();
+    old->release();
+  }
+  if (pendingScene_ != nullptr) {
+    Scene* scene = pendingScene_;
+    pendingScene_ = nullptr;
+    if (pendingFade_ > 0) {
+      startFade(scene, pendingFade_);
+      scene->release();  // startFade holds its own reference
+    } else {
+      pendingScene_ = scene;
+      setNextSceneNow();
+    }
+  }
+}
+
+void Director::setNextSceneNow() {
+  Scene* old = runningScene_;
+  runningScene_ = pendingScene_;  // the pending reference becomes the running one
+  pendingScene_ = nullptr;
+  eventDispatcher_->cancelAllTouches();
+  if (old != nullptr) old->onExit();
+  runningScene_->onEnter();
+  if (old != nullptr) old->release();
+}
+
+float Director::fadeProgress() const {
+  if (nextScene_ == nullptr || fadeDuration_ <= 0) return 0;
+  double p = (scheduler_->getTime() - fadeStart_) / fadeDuration_;
+  return static_cast<float>(std::min(1.0, std::max(0.0, p)));
+}
+
+float Director::getFadeAlpha() const {
+  if (nextScene_ == nullptr) return 0;
+  float p = fadeProgress();
+  return p < 0.5f ? p * 2.0f : (1.0f - p) * 2.0f;
+}
+
+void Director::stepTransition() {
+  if (nextScene_ != nullptr) {
+    if (scheduler_->getTime() + kTimeEpsilon >= fadeStart_ + fadeDuration_) finishTransition();
+  } else if (pendingScene_ != nullptr) {
+    if (pendingFade_ > 0) {
+      Scene* scene = pendingScene_;
+      pendingScene_ = nullptr;
+      startFade(scene, pendingFade_);
+      scene->release();
+    } else {
+      setNextSceneNow();
+    }
+  }
+}
+
+void Director::mainLoop(float dt) {
+  if (!animating_) return;
+  eventDispatcher_->dispatchQueued();
+  scheduler_->update(dt);
+  stepTransition();
+  if (renderer_ != nullptr) drawScene();
+  ++totalFrames_;
+  // Copied: the hook may replace itself, and nothing of this object is touched after it runs.
+  if (afterFrame_) {
+    std::function<void()> hook = afterFrame_;
+    hook();
+  }
+  AutoreleasePool::getInstance()->clear();
+}
+
+void Director::drawScene() {
+  if (renderer_ == nullptr) return;
+  Size visible = getVisibleSize();
+  Size frame = view_ != nullptr ? view_->getFrameSize() : visible;
+  renderer_->beginFrame(static_cast<int>(frame.width), static_cast<int>(frame.height), visible);
+  Scene* shown = runningScene_;
+  if (nextScene_ != nullptr && fadeProgress() >= 0.5f) shown = nextScene_;
+  if (shown != nullptr) shown->visit(renderer_, AffineTransform::identity());
+  float alpha = getFadeAlpha();
+  if (alpha > 0) {
+    auto a = static_cast<uint8_t>(std::lround(std::min(1.0f, alpha) * 255.0f));
+    renderer_->drawRect(Rect(0, 0, visible.width, visible.height), Color4B(0, 0, 0, a));
+  }
+  renderer_->endFrame();
+}
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+// HeadlessPlatform: the engine's loop with a manual clock, no window and queued input.
+#include "engine/platform/headless/headless_platform.h"
+
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/director/application.h"
+#include "engine/director/director.h"
+#include "engine/director/gl_view.h"
+#include "engine/input/event_dispatcher.h"
+
+namespace engine {
+
+namespace {
+EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
+}  // namespace
+
+HeadlessPlatform::HeadlessPlatform(const Size& framePixels) : frame_(framePixels) {
+  GLView::setDefaultFrameSize(framePixels);
+  if (GLView* view = Director::getInstance()->getOpenGLView()) view->setFrameSize(framePixels);
+}
+
+HeadlessPlatform::~HeadlessPlatform() = default;
+
+bool HeadlessPlatform::launch() {
+  Application* app = Application::getInstance();
+  if (app == nullptr) {
+    log("HeadlessPlatform: no application object to launch");
+    return false;
+  }
+  app->initGLContextAttrs();
+  bool ok = app->applicationDidFinishLaunching();
+  Director* director = Director::getInstance();
+  if (director->getOpenGLView() == nullptr) {
+    director->setOpenGLView(GLView::createWithFrameSize("headless", frame_));
+  }
+  stepFrames(1);
+  return ok;
+}
+
+void HeadlessPlatform::stepFrames(int n) {
+  for (int i = 0; i < n; ++i) {
+    Director* director = Director::getInstance();
+    if (!director->isAnimating()) continue;
+    director->mainLoop(static_cast<float>(kFrameSeconds));
+    ++frames_;
+    time_ = static_cast<double>(frames_) * kFrameSeconds;
+  }
+}
+
+void HeadlessPlatform::wait(double seconds) {
+  double frames = std::ceil(seconds * 60.0 - 1e-6);
+  if (frames > 0) stepFrames(static_cast<int>(frames));
+}
+
+void HeadlessPlatform::touchDown(const Vec2& p, int id) {
+  dispatcher()->queueTouch(TouchPhase::Began, id, p);
+}
+
+void HeadlessPlatform::touchMove(const Vec2& p, int id) {
+  dispatcher()->queueTouch(TouchPhase::Moved, id, p);
+}
+
+void HeadlessPlatform::touchUp(const Vec2& p, int id) {
+  dispatcher()->queueTouch(TouchPhase::Ended, id, p);
+}
+
+void HeadlessPlatform::tap(const Vec2& p, int id) {
+  touchDown(p, id);
+  touchUp(p, id);
+}
+
+void HeadlessPlatform::keyPress(KeyCode key) { dispatcher()->queueKey(key, true); }
+
+void HeadlessPlatform::keyRelease(KeyCode key) { dispatcher()->queueKey(key, false); }
+
+void HeadlessPlatform::key(KeyCode key) {
+  keyPress(key);
+  keyRelease(key);
+}
+
+void HeadlessPlatform::enterBackground() {
+  if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+}
+
+void HeadlessPlatform::enterForeground() {
+  if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
+}
+
+}  // namespace engine
