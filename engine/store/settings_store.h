@@ -36,6 +36,8 @@ class FileStoreBackend : public StoreBackend {
   // Serialised form of a map, and its parser (false for a damaged text).
   static std::string serialize(const std::map<std::string, int>& values);
   static bool parse(const std::string& text, std::map<std::string, int>& out);
+  // Same, with what is wrong (for the log line) in error.
+  static bool parse(const std::string& text, std::map<std::string, int>& out, std::string* error);
 
  private:
   std::string path_;
@@ -45,6 +47,8 @@ class SettingsStore {
  public:
   enum class Op { Set, Flush };
   static SettingsStore* getInstance();
+  // Keys are one or more of A-Z a-z 0-9 _ . - ; setIntegerForKey ignores (and logs) any other.
+  static bool isValidKey(const std::string& key);
 
   // Replaces the backend (owned) and loads its contents.
   void open(std::unique_ptr<StoreBackend> backend);
@@ -59,10 +63,11 @@ class SettingsStore {
   // Returns false when the backend failed (the values stay in memory and are written next time).
   bool flush();
   const std::map<std::string, int>& values() const { return values_; }
-  // Number of times the backend actually wrote.
+  // Number of times the backend actually wrote since open().
   unsigned long writeCount() const { return writes_; }
 
-  // Observer for hosts that record what the game stores.
+  // Observer for hosts that record what the game stores: Set with the key and value; Flush on every
+  // flush() call with an empty key and 1 (succeeded) or 0 (backend failed).
   void setObserver(const std::function<void(Op, const std::string& key, int value)>& obs) { observer_ = obs; }
 
  private:

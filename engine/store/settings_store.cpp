@@ -1,0 +1,352 @@
+// The settings store: an in-memory map of integer settings, and the file backend that keeps it on
+// disk in a checksummed text form, replaced atomically so a crash leaves the old or the new file.
+#include "engine/store/settings_store.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kHeader = "picname-settings 1";
+
+bool isKeyChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '.' || c == '-';
+}
+
+// CRC-32 (IEEE), over everything before the closing line.
+uint32_t crc32(const char* data, size_t size) {
+  static uint32_t table[256];
+  static bool ready = [] {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      table[i] = c;
+    }
+    return true;
+  }();
+  (void)ready;
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ static_cast<uint8_t>(data[i])) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+// A decimal int with an optional minus sign and nothing else.
+bool parseInt(const std::string& s, long long lo, long long hi, long long& out) {
+  size_t i = 0;
+  bool neg = false;
+  if (i < s.size() && s[i] == '-') {
+    neg = true;
+    ++i;
+  }
+  if (i == s.size() || s.size() - i > 19) return false;
+  long long v = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  if (neg) v = -v;
+  if (v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+std::string dirName(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// mkdir -p: every missing directory on the way is created.
+bool makeDirs(const std::string& dir) {
+  if (dir.empty() || dir == "." || dir == "/") return true;
+  struct stat st;
+  if (stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
+  }
+  std::string parent = dirName(dir);
+  if (parent != dir && !makeDirs(parent)) return false;
+  if (mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST) return true;
+  return false;
+}
+
+bool writeAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Reads the whole file; errno tells why when it fails (ENOENT for a missing file).
+bool readAll(const std::string& path, std::string& out) {
+  out.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[8192];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int saved = errno;
+      close(fd);
+      errno = saved;
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// FileStoreBackend
+
+FileStoreBackend::FileStoreBackend(std::string path) : path_(std::move(path)) {}
+
+std::string FileStoreBackend::defaultPath() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  // Relative values are invalid for XDG variables and are ignored.
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/picname/settings.txt";
+  const char* home = std::getenv("HOME");
+  if (home && home[0]) return std::string(home) + "/.local/share/picname/settings.txt";
+  return "picname/settings.txt";
+}
+
+std::string FileStoreBackend::serialize(const std::map<std::string, int>& values) {
+  std::string text = kHeader;
+  text += '\n';
+  for (const auto& kv : values) {
+    text += kv.first;
+    text += ' ';
+    text += std::to_string(kv.second);
+    text += '\n';
+  }
+  char end[64];
+  std::snprintf(end, sizeof end, "end %zu %08x\n", values.size(),
+                static_cast<unsigned>(crc32(text.data(), text.size())));
+  text += end;
+  return text;
+}
+
+bool FileStoreBackend::parse(const std::string& text, std::map<std::string, int>& out) {
+  return parse(text, out, nullptr);
+}
+
+bool FileStoreBackend::parse(const std::string& text, std::map<std::string, int>& out,
+                             std::string* error) {
+  out.clear();
+  auto fail = [&](const std::string& why) {
+    out.clear();
+    if (error) *error = why;
+    return false;
+  };
+  if (text.empty()) return fail("empty file");
+  size_t pos = 0;
+  int lineNo = 0;
+  for (;;) {
+    size_t start = pos;
+    if (start >= text.size()) return fail("truncated after line " + std::to_string(lineNo) + ", no closing line");
+    size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) return fail("truncated at line " + std::to_string(lineNo + 1));
+    std::string line = text.substr(start, nl - start);
+    pos = nl + 1;
+    ++lineNo;
+    const std::string where = "line " + std::to_string(lineNo);
+    if (lineNo == 1) {
+      if (line != kHeader) return fail("bad header");
+      continue;
+    }
+    // The closing line has two fields after "end"; an entry for a key named "end" has one.
+    if (line.compare(0, 4, "end ") == 0 && line.find(' ', 4) != std::string::npos) {
+      size_t sp = line.find(' ', 4);
+      if (sp == std::string::npos) return fail("bad closing line");
+      long long count = 0;
+      if (!parseInt(line.substr(4, sp - 4), 0, LLONG_MAX, count)) return fail("bad closing line");
+      std::string hex = line.substr(sp + 1);
+      if (hex.size() != 8 || hex.find_first_not_of("0123456789abcdef") != std::string::npos)
+        return fail("bad closing line");
+      if (static_cast<size_t>(count) != out.size())
+        return fail("closing line counts " + std::to_string(count) + " keys, file has " +
+                    std::to_string(out.size()));
+      uint32_t want = static_cast<uint32_t>(std::strtoul(hex.c_str(), nullptr, 16));
+      if (crc32(text.data(), start) != want) return fail("checksum mismatch");
+      if (pos != text.size()) return fail("data after the closing line");
+      return true;
+    }
+    size_t sp = line.find(' ');
+    if (sp == std::string::npos || sp == 0) return fail("bad " + where);
+    std::string key = line.substr(0, sp);
+    if (!SettingsStore::isValidKey(key)) return fail("bad key at " + where);
+    long long value = 0;
+    if (!parseInt(line.substr(sp + 1), INT_MIN, INT_MAX, value)) return fail("bad value at " + where);
+    if (!out.emplace(key, static_cast<int>(value)).second) return fail("duplicate key at " + where);
+  }
+}
+
+bool FileStoreBackend::load(std::map<std::string, int>& out) {
+  out.clear();
+  std::string text;
+  std::string why;
+  if (!readAll(path_, text)) {
+    if (errno == ENOENT) return true;  // first run: nothing stored yet
+    why = std::string("unreadable: ") + std::strerror(errno);
+  } else if (parse(text, out, &why)) {
+    return true;
+  }
+  out.clear();
+  // Keep the damaged file for inspection instead of overwriting it on the next flush.
+  std::string aside = path_ + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  if (exists(aside)) {
+    std::string base = aside;
+    for (int n = 1; exists(aside); ++n) aside = base + "-" + std::to_string(n);
+  }
+  if (std::rename(path_.c_str(), aside.c_str()) == 0) {
+    log("settings: %s is damaged (%s); moved it to %s and started with no keys", path_.c_str(),
+        why.c_str(), aside.c_str());
+  } else {
+    log("settings: %s is damaged (%s) and could not be moved to %s (%s); started with no keys",
+        path_.c_str(), why.c_str(), aside.c_str(), std::strerror(errno));
+  }
+  return false;
+}
+
+bool FileStoreBackend::save(const std::map<std::string, int>& values) {
+  const std::string dir = dirName(path_);
+  if (!makeDirs(dir)) {
+    log("settings: could not create directory %s for %s: %s", dir.c_str(), path_.c_str(),
+        std::strerror(errno));
+    return false;
+  }
+  const std::string tmp = path_ + ".tmp." + std::to_string(static_cast<long>(getpid()));
+  const std::string text = serialize(values);
+  const char* step = nullptr;
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    step = "create";
+  } else {
+    if (!writeAll(fd, text)) step = "write";
+    else if (fsync(fd) != 0) step = "sync";
+    if (close(fd) != 0 && !step) step = "close";
+    if (!step && std::rename(tmp.c_str(), path_.c_str()) != 0) step = "rename";
+  }
+  if (step) {
+    int saved = errno;
+    unlink(tmp.c_str());
+    log("settings: could not write %s (%s %s failed: %s)", path_.c_str(), step, tmp.c_str(),
+        std::strerror(saved));
+    return false;
+  }
+  // The rename is durable only once the directory entry itself is on disk.
+  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    int rc = fsync(dfd);
+    int saved = errno;
+    close(dfd);
+    // Some file systems cannot sync a directory; the file itself is already in place.
+    if (rc != 0 && saved != EINVAL && saved != ENOTSUP) {
+      log("settings: could not sync directory %s after writing %s: %s", dir.c_str(), path_.c_str(),
+          std::strerror(saved));
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// SettingsStore
+
+SettingsStore* SettingsStore::getInstance() {
+  static SettingsStore instance;
+  return &instance;
+}
+
+bool SettingsStore::isValidKey(const std::string& key) {
+  if (key.empty()) return false;
+  for (char c : key)
+    if (!isKeyChar(c)) return false;
+  return true;
+}
+
+void SettingsStore::open(std::unique_ptr<StoreBackend> backend) {
+  backend_ = std::move(backend);
+  values_.clear();
+  flushed_.clear();
+  everFlushed_ = false;
+  writes_ = 0;
+  if (!backend_) return;
+  // What was loaded is what the backend holds, so flushing it unchanged writes nothing. A damaged
+  // store was set aside: the first flush writes a fresh one even when nothing was set.
+  everFlushed_ = backend_->load(values_);
+  if (!everFlushed_) values_.clear();
+  flushed_ = values_;
+}
+
+void SettingsStore::close() {
+  backend_.reset();
+  values_.clear();
+  flushed_.clear();
+  everFlushed_ = false;
+  writes_ = 0;
+}
+
+int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) const {
+  auto it = values_.find(key);
+  return it == values_.end() ? defaultValue : it->second;
+}
+
+void SettingsStore::setIntegerForKey(const std::string& key, int value) {
+  if (!isValidKey(key)) {
+    log("settings: ignored key \"%s\": keys use only letters, digits, '_', '.' and '-'",
+        key.c_str());
+    return;
+  }
+  values_[key] = value;
+  if (observer_) observer_(Op::Set, key, value);
+}
+
+bool SettingsStore::hasKey(const std::string& key) const { return values_.count(key) != 0; }
+
+bool SettingsStore::flush() {
+  bool ok = true;
+  if (backend_ && !(everFlushed_ && values_ == flushed_)) {
+    ok = backend_->save(values_);
+    if (ok) {
+      flushed_ = values_;
+      everFlushed_ = true;
+      ++writes_;
+    }
+  }
+  if (observer_) observer_(Op::Flush, std::string(), ok ? 1 : 0);
+  return ok;
+}
+
+}  // namespace engine
