@@ -1,0 +1,355 @@
+// DesktopPlatform: the SDL2 window, its GL context and the frame loop. Window pixels become
+// engine touches and keys; minimising or hiding the window sends the application to the
+// background; the director's frame size follows the window's drawable size.
+#include "engine/platform/desktop/desktop_platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sys/stat.h>
+#include <vector>
+
+#include "engine/audio/sdl_mixer/sdl_mixer_sound_engine.h"
+#include "engine/core/file_utils.h"
+#include "engine/core/log.h"
+#include "engine/director/application.h"
+#include "engine/director/director.h"
+#include "engine/director/gl_view.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/render/gl/gles2_renderer.h"
+#include "engine/render/gl/png_writer.h"
+#include "engine/store/settings_store.h"
+
+namespace engine {
+
+struct DesktopPlatform::State {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  GLES2Renderer renderer;
+  SdlMixerSoundEngine sound;
+  GLView* view = nullptr;
+  bool background = false;
+  bool mouseDown = false;
+  std::map<SDL_FingerID, int> fingers;  // SDL finger -> engine touch id (the mouse is 0)
+  int nextFinger = 1;
+};
+
+namespace {
+
+// mkdir -p for the settings file's directory.
+void makeDirectories(const std::string& dir) {
+  std::string path;
+  for (size_t i = 0; i <= dir.size(); ++i) {
+    if (i == dir.size() || dir[i] == '/') {
+      if (!path.empty() && mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+        log("desktop: cannot create directory %s", path.c_str());
+        return;
+      }
+    }
+    if (i < dir.size()) path += dir[i];
+  }
+}
+
+std::string parentDirectory(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// A portrait 3:4 window 85 % of the desktop's height, or 540 x 720 when that is unknown.
+void defaultWindowSize(int& w, int& h) {
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) {
+    h = std::max(320, static_cast<int>(mode.h * 0.85));
+    w = h * 3 / 4;
+    return;
+  }
+  w = 540;
+  h = 720;
+}
+
+KeyCode keyFor(SDL_Keycode sym) {
+  if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) return KeyCode::KEY_BACK;
+  if (sym >= SDLK_a && sym <= SDLK_z) return keyCodeForLetter(static_cast<char>('A' + (sym - SDLK_a)));
+  if (sym == SDLK_SPACE) return KeyCode::KEY_SPACE;
+  if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) return KeyCode::KEY_ENTER;
+  return KeyCode::KEY_NONE;
+}
+
+void setContextAttributes(const GLContextAttrs& a, bool gles) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.redBits);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.greenBits);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blueBits);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alphaBits);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depthBits);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencilBits);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  if (gles) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  } else {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  }
+}
+
+}  // namespace
+
+bool parseWindowSize(const std::string& text, int& width, int& height) {
+  int w = 0, h = 0;
+  char x = 0, extra = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3) return false;
+  if ((x != 'x' && x != 'X') || w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+DesktopPlatform::DesktopPlatform(DesktopOptions options) : options_(std::move(options)) {}
+
+DesktopPlatform::~DesktopPlatform() { delete state_; }
+
+int DesktopPlatform::run() {
+  Application* app = Application::getInstance();
+  if (app == nullptr) {
+    log("desktop: no application object registered; nothing to run");
+    return 1;
+  }
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    log("desktop: cannot start SDL video (%s)", SDL_GetError());
+    return 1;
+  }
+  delete state_;
+  state_ = new State();
+  State& s = *state_;
+
+  if (!options_.assetsDir.empty()) FileUtils::getInstance()->setAssetRoot(options_.assetsDir);
+
+  std::string settingsPath = options_.dataDir.empty() ? FileStoreBackend::defaultPath()
+                                                      : options_.dataDir + "/settings.txt";
+  makeDirectories(parentDirectory(settingsPath));
+  SettingsStore::getInstance()->open(std::make_unique<FileStoreBackend>(settingsPath));
+
+  // The game states its GL attributes before the context (and so the view) exists.
+  app->initGLContextAttrs();
+  GLContextAttrs attrs = GLView::getGLContextAttrs();
+
+  int winW = options_.width, winH = options_.height;
+  if (winW <= 0 || winH <= 0) defaultWindowSize(winW, winH);
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+
+  // GL ES 2 first; a desktop GL 2.1 context runs the same shaders where ES is unavailable.
+  for (int attempt = 0; attempt < 2 && s.context == nullptr; ++attempt) {
+    bool gles = attempt == 0;
+    setContextAttributes(attrs, gles);
+    s.window = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, winW, winH, flags);
+    if (s.window == nullptr) {
+      log("desktop: cannot open a %dx%d window (%s)", winW, winH, SDL_GetError());
+      continue;
+    }
+    s.context = SDL_GL_CreateContext(s.window);
+    if (s.context == nullptr) {
+      log("desktop: no %s context (%s)", gles ? "GL ES 2" : "desktop GL 2.1", SDL_GetError());
+      SDL_DestroyWindow(s.window);
+      s.window = nullptr;
+    }
+  }
+  if (s.context == nullptr) {
+    SDL_Quit();
+    return 1;
+  }
+  SDL_GL_MakeCurrent(s.window, s.context);
+  if (SDL_GL_SetSwapInterval(1) != 0) log("desktop: no vsync (%s); pacing frames by the clock", SDL_GetError());
+  if (!s.renderer.init()) {
+    log("desktop: the renderer cannot run on this GL context");
+    SDL_GL_DeleteContext(s.context);
+    SDL_DestroyWindow(s.window);
+    SDL_Quit();
+    return 1;
+  }
+  log("desktop: %s", s.renderer.glDescription().c_str());
+
+  if (s.sound.open()) SoundEngine::setInstance(&s.sound);
+
+  Director* director = Director::getInstance();
+  int drawW = 0, drawH = 0;
+  SDL_GL_GetDrawableSize(s.window, &drawW, &drawH);
+  if (director->getOpenGLView() == nullptr) {
+    director->setOpenGLView(GLView::createWithFrameSize(options_.title, Size(drawW, drawH)));
+  }
+  director->setRenderer(&s.renderer);
+
+  app->applicationDidFinishLaunching();
+
+  auto applyDrawableSize = [&]() {
+    SDL_GL_GetDrawableSize(s.window, &drawW, &drawH);
+    GLView* view = director->getOpenGLView();
+    if (view == nullptr || drawW <= 0 || drawH <= 0) return;
+    if (view->getFrameSize() == Size(drawW, drawH)) return;
+    view->setFrameSize(Size(drawW, drawH));
+    // Fixed height: the visible width follows the new aspect.
+    Size design = view->getDesignResolutionSize();
+    if (design.height > 0) view->setDesignResolutionSize(design.width, design.height, ResolutionPolicy::FIXED_HEIGHT);
+  };
+  applyDrawableSize();
+
+  // Window points -> drawable pixels (they differ on HiDPI screens).
+  auto toView = [&](float x, float y) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(s.window, &ww, &wh);
+    float sx = ww > 0 ? static_cast<float>(drawW) / ww : 1.0f;
+    float sy = wh > 0 ? static_cast<float>(drawH) / wh : 1.0f;
+    return Vec2(x * sx, y * sy);
+  };
+  auto enterBackground = [&]() {
+    if (s.background) return;
+    s.background = true;
+    app->applicationDidEnterBackground();
+  };
+  auto enterForeground = [&]() {
+    if (!s.background) return;
+    s.background = false;
+    app->applicationWillEnterForeground();
+  };
+
+  EventDispatcher* input = director->getEventDispatcher();
+  const Uint64 freq = SDL_GetPerformanceFrequency();
+  Uint64 last = SDL_GetPerformanceCounter();
+  long frames = 0;
+  bool running = true;
+  std::vector<uint8_t> shot;
+  while (running) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+          running = false;
+          break;
+        case SDL_WINDOWEVENT:
+          switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED:
+              applyDrawableSize();
+              break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+              enterBackground();
+              break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+              enterForeground();
+              break;
+            default:
+              break;
+          }
+          break;
+        case SDL_APP_DIDENTERBACKGROUND:
+          enterBackground();
+          break;
+        case SDL_APP_WILLENTERFOREGROUND:
+          enterForeground();
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+            s.mouseDown = true;
+            input->queueTouch(TouchPhase::Began, 0, toView(e.button.x, e.button.y));
+          }
+          break;
+        case SDL_MOUSEMOTION:
+          if (e.motion.which != SDL_TOUCH_MOUSEID && s.mouseDown) {
+            input->queueTouch(TouchPhase::Moved, 0, toView(e.motion.x, e.motion.y));
+          }
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && s.mouseDown) {
+            s.mouseDown = false;
+            input->queueTouch(TouchPhase::Ended, 0, toView(e.button.x, e.button.y));
+          }
+          break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+          // Finger positions are 0..1 across the window.
+          Vec2 p(e.tfinger.x * drawW, e.tfinger.y * drawH);
+          auto it = s.fingers.find(e.tfinger.fingerId);
+          if (e.type == SDL_FINGERDOWN) {
+            int id = s.nextFinger++;
+            s.fingers[e.tfinger.fingerId] = id;
+            input->queueTouch(TouchPhase::Began, id, p);
+          } else if (it != s.fingers.end()) {
+            input->queueTouch(e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved, it->second, p);
+            if (e.type == SDL_FINGERUP) s.fingers.erase(it);
+          }
+          break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          if (e.key.repeat) break;
+          KeyCode key = keyFor(e.key.keysym.sym);
+          if (key != KeyCode::KEY_NONE) input->queueKey(key, e.type == SDL_KEYDOWN);
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    if (!running) break;
+    if (s.background) {
+      // Nothing advances in the background; wait for the window to come back.
+      SDL_WaitEventTimeout(nullptr, 100);
+      last = SDL_GetPerformanceCounter();
+      continue;
+    }
+
+    Uint64 start = SDL_GetPerformanceCounter();
+    double dt = static_cast<double>(start - last) / freq;
+    last = start;
+    // A long stall (a dragged window, a debugger) must not jump the game ahead.
+    dt = std::min(dt, 0.25);
+    director->mainLoop(static_cast<float>(dt));
+    ++frames;
+
+    bool lastFrame = options_.frames > 0 && frames >= options_.frames;
+    if (lastFrame) {
+      running = false;
+      if (!options_.screenshot.empty()) {
+        // The back buffer still holds this frame until the swap.
+        if (!GLES2Renderer::readPixels(drawW, drawH, shot) ||
+            !writePngFile(options_.screenshot, drawW, drawH, shot)) {
+          log("desktop: screenshot %s not written", options_.screenshot.c_str());
+        }
+      }
+    }
+    SDL_GL_SwapWindow(s.window);
+
+    // Without vsync (or faster than the animation interval), wait out the rest of the frame.
+    double interval = director->getAnimationInterval();
+    double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
+    if (running && interval > 0 && spent < interval - 0.001) {
+      SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
+    }
+  }
+
+  SettingsStore::getInstance()->flush();
+  director->setRenderer(nullptr);
+  s.renderer.shutdown();
+  if (SoundEngine::getInstance() == &s.sound) SoundEngine::setInstance(nullptr);
+  s.sound.close();
+  SDL_GL_DeleteContext(s.context);
+  SDL_DestroyWindow(s.window);
+  s.context = nullptr;
+  s.window = nullptr;
+  SDL_Quit();
+  return 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+// DesktopPlatform: runs the game in an SDL2 window with a GL ES 2 context (or desktop GL with the
+// same shaders), SDL2_mixer sound and the settings file in the user's data directory. It owns the
+// clock and the loop and calls the application back: GL attributes, launch, background,
+// foreground.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+struct DesktopOptions {
+  // Window size in screen points; 0 x 0 fits a 3:4 portrait window to the desktop.
+  int width = 0, height = 0;
+  // Directory for settings.txt; empty = the user's data directory.
+  std::string dataDir;
+  // Asset root; empty keeps FileUtils' default.
+  std::string assetsDir;
+  // Quit after this many frames (0 = run until the window is closed).
+  long frames = 0;
+  // PNG file that receives the last frame before quitting (empty = none).
+  std::string screenshot;
+  std::string title = "picname";
+};
+
+class DesktopPlatform {
+ public:
+  explicit DesktopPlatform(DesktopOptions options);
+  ~DesktopPlatform();
+  DesktopPlatform(const DesktopPlatform&) = delete;
+  DesktopPlatform& operator=(const DesktopPlatform&) = delete;
+
+  // Opens the window, launches the registered application and runs frames until the window is
+  // closed (or the frame limit is reached). Returns the process exit status.
+  int run();
+
+ private:
+  struct State;
+  DesktopOptions options_;
+  State* state_ = nullptr;
+};
+
+// Parses "WxH" (e.g. "1080x1920"); false for anything else or non-positive sizes.
+bool parseWindowSize(const std::string& text, int& width, int& height);
+
+}  // namespace engine

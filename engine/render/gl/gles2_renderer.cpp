@@ -1,0 +1,291 @@
+// GLES2Renderer: the one GL backend. Everything here is in the common subset of OpenGL ES 2,
+// WebGL 1 and desktop GL 2.1: vertex buffers (no client arrays), 16-bit indices, no mipmaps,
+// CLAMP_TO_EDGE so non-power-of-two images work everywhere.
+#include "engine/render/gl/gles2_renderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+namespace {
+
+static_assert(sizeof(QuadVertex) == 20, "QuadVertex is uploaded as is");
+static_assert(sizeof(Quad) == 4 * sizeof(QuadVertex), "Quad is four packed vertices");
+
+// 16-bit indices reach 65536 vertices; a larger batch is drawn in slices.
+constexpr size_t kMaxQuadsPerDraw = 16383;
+
+const char* kVertexShader = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+uniform mat4 u_projection;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main() {
+  gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
+  v_texCoord = a_texCoord;
+  v_color = a_color;
+}
+)";
+
+const char* kFragmentShader = R"(
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main() {
+  gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+}
+)";
+
+bool isGLES() {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  return version != nullptr && std::strncmp(version, "OpenGL ES", 9) == 0;
+}
+
+GLuint compileShader(GLenum type, const char* body, bool gles) {
+  // GLSL ES wants a default float precision in fragment shaders; desktop GLSL 1.20 knows none.
+  const char* prefix = gles ? (type == GL_FRAGMENT_SHADER ? "#version 100\nprecision mediump float;\n"
+                                                          : "#version 100\n")
+                            : "#version 120\n";
+  const char* sources[2] = {prefix, body};
+  GLuint shader = glCreateShader(type);
+  glShaderSource(shader, 2, sources, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char info[1024] = {0};
+    glGetShaderInfoLog(shader, sizeof info - 1, nullptr, info);
+    log("gles2 renderer: %s shader did not compile: %s",
+        type == GL_VERTEX_SHADER ? "vertex" : "fragment", info);
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+void setTextureParameters() {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+}  // namespace
+
+GLES2Renderer::GLES2Renderer() = default;
+
+GLES2Renderer::~GLES2Renderer() {
+  // The context may already be gone; GL objects die with it. shutdown() frees them explicitly.
+}
+
+bool GLES2Renderer::init() {
+  if (program_ != 0) return true;
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (renderer == nullptr || version == nullptr) {
+    log("gles2 renderer: no current GL context");
+    return false;
+  }
+  description_ = std::string(renderer) + " | " + version;
+  bool gles = isGLES();
+
+  GLuint vs = compileShader(GL_VERTEX_SHADER, kVertexShader, gles);
+  GLuint fs = compileShader(GL_FRAGMENT_SHADER, kFragmentShader, gles);
+  if (vs == 0 || fs == 0) {
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return false;
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  // Fixed attribute slots: position must be 0 on some desktop drivers.
+  glBindAttribLocation(program, 0, "a_position");
+  glBindAttribLocation(program, 1, "a_texCoord");
+  glBindAttribLocation(program, 2, "a_color");
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    char info[1024] = {0};
+    glGetProgramInfoLog(program, sizeof info - 1, nullptr, info);
+    log("gles2 renderer: shader program did not link: %s", info);
+    glDeleteProgram(program);
+    return false;
+  }
+  program_ = program;
+  attrPosition_ = 0;
+  attrTexCoord_ = 1;
+  attrColor_ = 2;
+  locProjection_ = glGetUniformLocation(program_, "u_projection");
+  locSampler_ = glGetUniformLocation(program_, "u_texture");
+
+  glGenBuffers(1, &vertexBuffer_);
+  glGenBuffers(1, &indexBuffer_);
+  std::vector<uint16_t> indices(kMaxQuadsPerDraw * 6);
+  for (size_t q = 0; q < kMaxQuadsPerDraw; ++q) {
+    // Vertex order per quad: bl, br, tl, tr.
+    uint16_t base = static_cast<uint16_t>(q * 4);
+    uint16_t* i = &indices[q * 6];
+    i[0] = base; i[1] = base + 1; i[2] = base + 2;
+    i[3] = base + 1; i[4] = base + 3; i[5] = base + 2;
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint16_t), indices.data(),
+               GL_STATIC_DRAW);
+
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &whiteTexture_);
+  glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+  setTextureParameters();
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+
+  GLenum err = glGetError();
+  if (err != GL_NO_ERROR) {
+    log("gles2 renderer: GL error 0x%04x while setting up", err);
+    shutdown();
+    return false;
+  }
+  return true;
+}
+
+void GLES2Renderer::releaseTextures() {
+  for (auto& entry : uploaded_) {
+    if (entry.second.handle != 0) glDeleteTextures(1, &entry.second.handle);
+  }
+  uploaded_.clear();
+}
+
+void GLES2Renderer::shutdown() {
+  releaseTextures();
+  if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
+  if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
+  if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
+  if (program_) glDeleteProgram(program_);
+  whiteTexture_ = vertexBuffer_ = indexBuffer_ = program_ = 0;
+}
+
+void GLES2Renderer::beginFrame(int pixelWidth, int pixelHeight, const Size& designSize) {
+  Renderer::beginFrame(pixelWidth, pixelHeight, designSize);
+  glViewport(0, 0, pixelWidth, pixelHeight);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (program_ == 0) return;
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glUseProgram(program_);
+  glUniform1i(locSampler_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+  glEnableVertexAttribArray(attrPosition_);
+  glEnableVertexAttribArray(attrTexCoord_);
+  glEnableVertexAttribArray(attrColor_);
+  glVertexAttribPointer(attrPosition_, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                        reinterpret_cast<const void*>(offsetof(QuadVertex, x)));
+  glVertexAttribPointer(attrTexCoord_, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                        reinterpret_cast<const void*>(offsetof(QuadVertex, u)));
+  glVertexAttribPointer(attrColor_, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
+                        reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
+  applyProjection();
+}
+
+void GLES2Renderer::applyProjection() {
+  float w = designSize_.width > 0 ? designSize_.width : static_cast<float>(pixelWidth_);
+  float h = designSize_.height > 0 ? designSize_.height : static_cast<float>(pixelHeight_);
+  if (w <= 0) w = 1;
+  if (h <= 0) h = 1;
+  scaleX_ = pixelWidth_ / w;
+  scaleY_ = pixelHeight_ / h;
+  // Column-major orthographic projection of (0..w, 0..h) onto clip space.
+  const float m[16] = {2.0f / w, 0, 0, 0, 0, 2.0f / h, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+  glUniformMatrix4fv(locProjection_, 1, GL_FALSE, m);
+}
+
+unsigned GLES2Renderer::textureFor(Texture* texture) {
+  if (texture == nullptr || texture->getWidth() <= 0 || texture->getHeight() <= 0) return whiteTexture_;
+  const size_t expected = static_cast<size_t>(texture->getWidth()) * texture->getHeight() * 4;
+  if (texture->getPixels().size() < expected) return whiteTexture_;
+
+  // A texture is current here when this renderer uploaded its present version and the texture
+  // still names the same GL object (a fresh texture at a reused address names none).
+  Uploaded& up = uploaded_[texture];
+  if (up.handle != 0 && texture->gpuHandle == up.handle && up.version == texture->getVersion()) {
+    return up.handle;
+  }
+  if (up.handle == 0) glGenTextures(1, &up.handle);
+  glBindTexture(GL_TEXTURE_2D, up.handle);
+  setTextureParameters();
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getWidth(), texture->getHeight(), 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, texture->getPixels().data());
+  up.version = texture->getVersion();
+  texture->gpuHandle = up.handle;
+  texture->gpuVersion = up.version;
+  return up.handle;
+}
+
+void GLES2Renderer::submit(Texture* texture, const BlendFunc& blend, const std::vector<Quad>& quads,
+                           const Rect* clip) {
+  if (program_ == 0 || quads.empty()) return;
+
+  glBindTexture(GL_TEXTURE_2D, textureFor(texture));
+  // Destination alpha stays opaque whatever the colour blend, so the framebuffer never turns
+  // see-through (a browser canvas would show the page behind it).
+  glBlendFuncSeparate(blend.src, blend.dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+  if (clip != nullptr) {
+    int x0 = static_cast<int>(std::lround(clip->getMinX() * scaleX_));
+    int y0 = static_cast<int>(std::lround(clip->getMinY() * scaleY_));
+    int x1 = static_cast<int>(std::lround(clip->getMaxX() * scaleX_));
+    int y1 = static_cast<int>(std::lround(clip->getMaxY() * scaleY_));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
+
+  for (size_t first = 0; first < quads.size(); first += kMaxQuadsPerDraw) {
+    size_t count = std::min(kMaxQuadsPerDraw, quads.size() - first);
+    glBufferData(GL_ARRAY_BUFFER, count * sizeof(Quad), &quads[first], GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr);
+  }
+}
+
+bool GLES2Renderer::readPixels(int width, int height, std::vector<uint8_t>& rgba) {
+  rgba.clear();
+  if (width <= 0 || height <= 0) return false;
+  std::vector<uint8_t> raw(static_cast<size_t>(width) * height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  GLenum err = glGetError();
+  if (err != GL_NO_ERROR) {
+    log("gles2 renderer: reading the framebuffer failed (GL error 0x%04x)", err);
+    return false;
+  }
+  // GL rows run bottom to top; images top to bottom.
+  rgba.resize(raw.size());
+  const size_t row = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(&rgba[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(height - 1 - y) * row], row);
+  }
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  return true;
+}
+
+}  // namespace engine

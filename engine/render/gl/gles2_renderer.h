@@ -1,0 +1,62 @@
+// GLES2Renderer: draws the Renderer's batches with OpenGL ES 2 (also WebGL 1 and a desktop GL 2.1
+// context): one shader (position, texture coordinates, colour), one draw call per batch, textures
+// uploaded from their pixels on first use and again whenever their version changes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+class GLES2Renderer : public Renderer {
+ public:
+  GLES2Renderer();
+  ~GLES2Renderer() override;
+
+  // Compiles the shader and creates the buffers in the current GL context. Returns false (after
+  // logging why) when the context cannot run it; the renderer then draws nothing.
+  [[nodiscard]] bool init();
+  bool isReady() const { return program_ != 0; }
+
+  // Sets the viewport to the framebuffer and clears it to black, then starts the frame.
+  void beginFrame(int pixelWidth, int pixelHeight, const Size& designSize) override;
+
+  // Deletes every GL texture this renderer uploaded (before the context goes away or the texture
+  // cache is emptied). Textures still alive upload again on their next use.
+  void releaseTextures();
+  // Deletes the shader, buffers and textures; call while the context is still current.
+  void shutdown();
+
+  // Reads the current framebuffer's pixels as RGBA8, top row first, alpha forced opaque.
+  static bool readPixels(int width, int height, std::vector<uint8_t>& rgba);
+
+  // GL_RENDERER and GL_VERSION of the context init() ran in.
+  const std::string& glDescription() const { return description_; }
+
+ protected:
+  void submit(Texture* texture, const BlendFunc& blend, const std::vector<Quad>& quads,
+              const Rect* clip) override;
+
+ private:
+  unsigned textureFor(Texture* texture);
+  void applyProjection();
+
+  struct Uploaded {
+    unsigned handle = 0;
+    unsigned version = 0;
+  };
+  unsigned program_ = 0;
+  int locProjection_ = -1, locSampler_ = -1;
+  int attrPosition_ = -1, attrTexCoord_ = -1, attrColor_ = -1;
+  unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
+  unsigned whiteTexture_ = 0;
+  std::unordered_map<const Texture*, Uploaded> uploaded_;
+  std::string description_;
+  float scaleX_ = 1, scaleY_ = 1;  // pixels per design unit this frame
+};
+
+}  // namespace engine

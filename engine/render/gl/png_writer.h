@@ -1,0 +1,17 @@
+// PNG output for screenshots and golden images.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Writes RGBA8 pixels (top row first) as a PNG file. Logs one line and returns false on failure.
+[[nodiscard]] bool writePngFile(const std::string& path, int width, int height,
+                                const std::vector<uint8_t>& rgba);
+// Reads a PNG (or any stb_image format) into RGBA8; false when the file cannot be read.
+[[nodiscard]] bool readPngFile(const std::string& path, int& width, int& height,
+                               std::vector<uint8_t>& rgba);
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+// picname: the desktop window app. Parses the command line, lets the game create its application
+// object and hands control to the desktop platform's loop.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/director/application.h"
+#include "engine/platform/desktop/desktop_platform.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: picname [options]\n"
+    "  --size WxH        window size in pixels (default: 3:4, 85%% of the screen height)\n"
+    "  --data DIR        keep progress and coins in DIR/settings.txt\n"
+    "                    (default: $XDG_DATA_HOME/picname/settings.txt)\n"
+    "  --assets DIR      load the game's files from DIR (default: %s)\n"
+    "  --frames N        quit after N frames\n"
+    "  --screenshot FILE write the last frame as a PNG before quitting\n"
+    "  --help            show this text\n"
+    "Keys: Escape is the back key. Click or touch to play.\n";
+
+bool isDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The repository's assets/ when it is there, else ./assets; PICNAME_ASSETS overrides both.
+std::string defaultAssets() {
+  const char* env = std::getenv("PICNAME_ASSETS");
+  if (env != nullptr && *env != '\0') return env;
+#ifdef PICNAME_ASSETS_DIR
+  if (isDirectory(PICNAME_ASSETS_DIR)) return PICNAME_ASSETS_DIR;
+#endif
+  return "assets";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  engine::DesktopOptions options;
+  options.assetsDir = defaultAssets();
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "picname: %s needs a value\n", name);
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      std::printf(kUsage, options.assetsDir.c_str());
+      return 0;
+    } else if (arg == "--size") {
+      const char* v = value("--size");
+      if (!engine::parseWindowSize(v, options.width, options.height)) {
+        std::fprintf(stderr, "picname: --size wants WxH, e.g. 768x1024 (got \"%s\")\n", v);
+        return 2;
+      }
+    } else if (arg == "--data") {
+      options.dataDir = value("--data");
+    } else if (arg == "--assets") {
+      options.assetsDir = value("--assets");
+    } else if (arg == "--frames") {
+      const char* v = value("--frames");
+      char* end = nullptr;
+      long n = std::strtol(v, &end, 10);
+      if (end == v || *end != '\0' || n <= 0) {
+        std::fprintf(stderr, "picname: --frames wants a positive number (got \"%s\")\n", v);
+        return 2;
+      }
+      options.frames = n;
+    } else if (arg == "--screenshot") {
+      options.screenshot = value("--screenshot");
+    } else {
+      std::fprintf(stderr, "picname: unknown option %s (try --help)\n", arg.c_str());
+      return 2;
+    }
+  }
+  if (!isDirectory(options.assetsDir)) {
+    std::fprintf(stderr, "picname: asset folder %s not found (use --assets DIR)\n",
+                 options.assetsDir.c_str());
+  }
+
+  engine_start_hook();
+  engine::DesktopPlatform platform(options);
+  return platform.run();
+}
