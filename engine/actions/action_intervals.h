@@ -63,6 +63,8 @@ class JumpTo : public JumpBy {
  public:
   static JumpTo* create(float duration, const Vec2& position, float height, int jumps);
   void startWithTarget(Node* target) override;
+  // Lands exactly on the position at t = 1.
+  void update(float t) override;
   JumpTo* clone() const override;
 
  private:

@@ -2,6 +2,7 @@
 // when the node dies or stops them.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace engine {

@@ -1,6 +1,7 @@
 // Intrusive reference counting and the autorelease pool drained at the end of every frame.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <utility>

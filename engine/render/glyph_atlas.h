@@ -37,6 +37,7 @@ class GlyphAtlas {
   Texture* texture_ = nullptr;  // retained
   std::map<int, Glyph> glyphs_;
   int penX_ = 1, penY_ = 1, rowHeight_ = 0;
+  bool fullLogged_ = false;
 };
 
 }  // namespace engine

@@ -1,0 +1,55 @@
+// TextureCache: decodes each image file once; a file that cannot be loaded is logged once and
+// stands as an empty texture.
+#include "engine/render/texture_cache.h"
+
+#include <vector>
+
+#include "engine/core/file_utils.h"
+#include "engine/core/log.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+TextureCache* TextureCache::getInstance() {
+  static TextureCache* cache = new TextureCache();
+  return cache;
+}
+
+Texture* TextureCache::addImage(const std::string& filename) {
+  auto it = textures_.find(filename);
+  if (it != textures_.end()) return it->second;
+
+  Texture* texture = nullptr;
+  std::vector<uint8_t> data;
+  if (!FileUtils::getInstance()->getData(filename, data)) {
+    log("TextureCache: cannot read image file '%s'", filename.c_str());
+  } else {
+    ++decodes_;
+    texture = Texture::createWithImageData(data.data(), data.size(), filename);
+    if (texture == nullptr) log("TextureCache: cannot decode image file '%s'", filename.c_str());
+  }
+  if (texture == nullptr) texture = Texture::createWithPixels(0, 0, {}, filename);
+  if (texture == nullptr) return nullptr;  // out of memory
+  texture->retain();
+  textures_[filename] = texture;
+  return texture;
+}
+
+Texture* TextureCache::whiteTexture() {
+  if (white_ == nullptr) {
+    white_ = Texture::createWithPixels(1, 1, {255, 255, 255, 255}, "<white>");
+    if (white_ != nullptr) white_->retain();
+  }
+  return white_;
+}
+
+void TextureCache::removeAll() {
+  for (auto& entry : textures_) entry.second->release();
+  textures_.clear();
+  if (white_ != nullptr) {
+    white_->release();
+    white_ = nullptr;
+  }
+}
+
+}  // namespace engine

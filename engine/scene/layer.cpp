@@ -1,0 +1,26 @@
+// Layer: a full-screen node anchored at its lower left corner.
+#include "engine/scene/layer.h"
+
+#include "engine/director/director.h"
+
+namespace engine {
+
+Layer* Layer::create() {
+  Layer* layer = new (std::nothrow) Layer();
+  if (layer == nullptr) return nullptr;
+  if (!layer->init()) {
+    delete layer;
+    return nullptr;
+  }
+  layer->autorelease();
+  return layer;
+}
+
+bool Layer::init() {
+  if (!Node::init()) return false;
+  setContentSize(Director::getInstance()->getVisibleSize());
+  setAnchorPoint(Vec2(0, 0));
+  return true;
+}
+
+}  // namespace engine
