@@ -8,6 +8,7 @@
 
 #include "engine/core/color.h"
 #include "engine/scene/node.h"
+#include "engine/store/value.h"
 
 namespace engine {
 
@@ -15,6 +16,9 @@ class Texture;
 
 class ParticleEffect : public Node {
  public:
+  // Never nullptr (short of memory): a missing or malformed file gives an empty effect. The
+  // plist's sourcePositionx/y becomes the effect's initial position; particles are emitted
+  // around the effect's origin and live in its space (they move with it).
   static ParticleEffect* create(const std::string& plistFile);
   const char* getClassName() const override { return "ParticleEffect"; }
 
@@ -25,11 +29,13 @@ class ParticleEffect : public Node {
   float getEmissionRate() const { return emissionRate_; }
   // Seconds of emission; -1 is endless.
   float getDuration() const { return duration_; }
-  // False once a finite effect has stopped emitting.
+  // False once a finite effect has stopped emitting (and always for an empty effect).
   bool isActive() const { return active_; }
   // A finished effect removes itself from its parent once its last particle has died.
   void setAutoRemoveOnFinish(bool v) { autoRemoveOnFinish_ = v; }
+  // Stops emitting; live particles finish their lives.
   void stopSystem();
+  // Drops every particle and starts emitting again from time 0.
   void resetSystem();
   Texture* getTexture() const { return texture_; }
   const std::string& getFileName() const { return fileName_; }
@@ -43,6 +49,9 @@ class ParticleEffect : public Node {
   bool initWithFile(const std::string& plistFile);
 
  private:
+  void loadTexture(const ValueMap& dict);
+  void emitParticle();
+
   struct Particle {
     Vec2 pos, startPos, dir;
     float radialAccel = 0, tangentialAccel = 0;

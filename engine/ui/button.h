@@ -12,19 +12,28 @@
 namespace engine {
 
 class Sprite;
+class Touch;
 class EventListenerTouchOneByOne;
+class ScrollView;
 
 class Button : public Node {
  public:
+  // Touch enabled from the start; anchor (0.5, 0.5); content size from the normal image (the
+  // pressed one when there is no normal image). The disabled image is accepted and not shown.
   static Button* create(const std::string& normalImage, const std::string& pressedImage = "",
                         const std::string& disabledImage = "");
   const char* getClassName() const override { return "Button"; }
 
+  // A disabled button ignores new touches and drops the one it is tracking (no click).
   void setTouchEnabled(bool enabled);
   bool isTouchEnabled() const { return touchEnabled_; }
   bool isHighlighted() const { return highlighted_; }
   // Called with the button after a touch that began and ended on it.
   void addClickEventListener(const std::function<void(Node*)>& listener) { clickListener_ = listener; }
+
+  // Tint and opacity apply to the button's images.
+  void setColor(const Color3B& c) override;
+  void setOpacity(uint8_t o) override;
 
   void onEnter() override;
   void onExit() override;
@@ -35,17 +44,28 @@ class Button : public Node {
 
  private:
   friend class ScrollView;
+  // True when the button would accept a touch at this world point: touch enabled, it and all its
+  // ancestors visible, the point on it and, inside a clipping scroll view, inside the view.
   bool hitTest(const Vec2& worldPoint) const;
+  bool containsWorldPoint(const Vec2& worldPoint) const;
+  ScrollView* enclosingScrollView() const;
   void setHighlighted(bool h);
   void cancelTouch();
+
+  bool onBegan(Touch* touch);
+  void onMoved(Touch* touch);
+  void onEnded(Touch* touch);
+  void onCancelled(Touch* touch);
 
   Sprite* normal_ = nullptr;   // child
   Sprite* pressed_ = nullptr;  // child, may be null
   EventListenerTouchOneByOne* listener_ = nullptr;
   std::function<void(Node*)> clickListener_;
-  bool touchEnabled_ = false;
+  bool touchEnabled_ = true;
   bool highlighted_ = false;
-  bool tracking_ = false;
+  bool tracking_ = false;      // a touch began on the button and may still become a click
+  bool handedOver_ = false;    // the enclosing scroll view has taken the touch
+  int touchId_ = -1;
   Vec2 touchStart_;
 };
 
