@@ -182,22 +182,22 @@ int DesktopPlatform::run() {
   Director* director = Director::getInstance();
   int drawW = 0, drawH = 0;
   SDL_GL_GetDrawableSize(s.window, &drawW, &drawH);
+  // The game makes its view of the window's size during launch; one is made for it otherwise.
+  GLView::setDefaultFrameSize(Size(drawW, drawH));
+  director->setRenderer(&s.renderer);
+  app->applicationDidFinishLaunching();
   if (director->getOpenGLView() == nullptr) {
     director->setOpenGLView(GLView::createWithFrameSize(options_.title, Size(drawW, drawH)));
   }
-  director->setRenderer(&s.renderer);
-
-  app->applicationDidFinishLaunching();
 
   auto applyDrawableSize = [&]() {
     SDL_GL_GetDrawableSize(s.window, &drawW, &drawH);
     GLView* view = director->getOpenGLView();
     if (view == nullptr || drawW <= 0 || drawH <= 0) return;
     if (view->getFrameSize() == Size(drawW, drawH)) return;
+    // The view re-applies its design resolution: with fixed height the visible width follows.
     view->setFrameSize(Size(drawW, drawH));
-    // Fixed height: the visible width follows the new aspect.
-    Size design = view->getDesignResolutionSize();
-    if (design.height > 0) view->setDesignResolutionSize(design.width, design.height, ResolutionPolicy::FIXED_HEIGHT);
+    GLView::setDefaultFrameSize(Size(drawW, drawH));
   };
   applyDrawableSize();
 

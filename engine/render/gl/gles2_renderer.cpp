@@ -235,6 +235,7 @@ unsigned GLES2Renderer::textureFor(Texture* texture) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getWidth(), texture->getHeight(), 0, GL_RGBA,
                GL_UNSIGNED_BYTE, texture->getPixels().data());
   up.version = texture->getVersion();
+  ++uploads_;
   texture->gpuHandle = up.handle;
   texture->gpuVersion = up.version;
   return up.handle;

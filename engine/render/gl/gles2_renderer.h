@@ -34,6 +34,9 @@ class GLES2Renderer : public Renderer {
   // Reads the current framebuffer's pixels as RGBA8, top row first, alpha forced opaque.
   static bool readPixels(int width, int height, std::vector<uint8_t>& rgba);
 
+  // Texture uploads so far (first uses and re-uploads after a change).
+  unsigned long uploadCount() const { return uploads_; }
+
   // GL_RENDERER and GL_VERSION of the context init() ran in.
   const std::string& glDescription() const { return description_; }
 
@@ -57,6 +60,7 @@ class GLES2Renderer : public Renderer {
   std::unordered_map<const Texture*, Uploaded> uploaded_;
   std::string description_;
   float scaleX_ = 1, scaleY_ = 1;  // pixels per design unit this frame
+  unsigned long uploads_ = 0;
 };
 
 }  // namespace engine

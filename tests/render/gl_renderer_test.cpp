@@ -1,0 +1,270 @@
+// The GLES2 renderer against the pixels it produces: placement and image orientation, blend
+// functions per batch, scissor rectangles, large batches, texture re-upload; and batching counts
+// and decode-once through the scene graph.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+#include "engine/render/texture_cache.h"
+#include "engine/scene/label.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
+#include "engine/ui/scroll_view.h"
+#include "render_test_support.h"
+
+namespace {
+
+using namespace engine;
+using rendertest::Image;
+
+constexpr unsigned kGlOne = 1, kGlSrcAlpha = 0x0302, kGlOneMinusSrcAlpha = 0x0303;
+
+Quad quadOver(const Rect& r, const Color4B& c) {
+  auto v = [&](float x, float y, float u, float vv) { return QuadVertex{x, y, u, vv, c.r, c.g, c.b, c.a}; };
+  Quad q;
+  q.bl = v(r.getMinX(), r.getMinY(), 0, 1);
+  q.br = v(r.getMaxX(), r.getMinY(), 1, 1);
+  q.tl = v(r.getMinX(), r.getMaxY(), 0, 0);
+  q.tr = v(r.getMaxX(), r.getMaxY(), 1, 0);
+  return q;
+}
+
+void expectColor(const Image& img, int x, int y, int r, int g, int b, int tolerance = 3) {
+  const uint8_t* p = img.at(x, y);
+  EXPECT_NEAR(p[0], r, tolerance) << "red at " << x << "," << y;
+  EXPECT_NEAR(p[1], g, tolerance) << "green at " << x << "," << y;
+  EXPECT_NEAR(p[2], b, tolerance) << "blue at " << x << "," << y;
+}
+
+class GLRendererTest : public rendertest::RenderTest {
+ protected:
+  GLES2Renderer* renderer() { return gl_->renderer(); }
+};
+
+TEST_F(GLRendererTest, DesignAreaFillsTheFrameAndImageRowsRunTopDown) {
+  startEngine(100, 80, 200, 160);
+  Texture* quads = TextureCache::getInstance()->addImage("quads.png");
+  ASSERT_EQ(quads->getWidth(), 32);
+  renderer()->beginFrame(100, 80, Size(200, 160));
+  renderer()->drawQuad(quads, quadOver(Rect(0, 0, 100, 80), Color4B(255, 255, 255, 255)));
+  renderer()->drawRect(Rect(180, 0, 20, 20), Color4B(255, 0, 255, 255));
+  renderer()->endFrame();
+  Image img = frame();
+  // The image covers the left half of the design (the left 50 pixels); quadrant colours keep the
+  // picture's orientation: red top left, green top right, blue bottom left, white bottom right.
+  expectColor(img, 10, 10, 255, 0, 0);
+  expectColor(img, 40, 10, 0, 255, 0);
+  expectColor(img, 10, 70, 0, 0, 255);
+  expectColor(img, 40, 70, 255, 255, 255);
+  // Outside it: black, and the rectangle in the design's lower right corner (10 x 10 pixels).
+  expectColor(img, 70, 10, 0, 0, 0);
+  expectColor(img, 95, 75, 255, 0, 255);
+  expectColor(img, 85, 65, 0, 0, 0);
+  EXPECT_EQ(renderer()->lastFrameStats().drawCalls, 2u);
+}
+
+TEST_F(GLRendererTest, EachBatchUsesItsOwnBlendFunction) {
+  startEngine(40, 40, 40, 40);
+  BlendFunc additive{kGlSrcAlpha, kGlOne};
+  BlendFunc normal{kGlSrcAlpha, kGlOneMinusSrcAlpha};
+  renderer()->beginFrame(40, 40, Size(40, 40));
+  renderer()->drawRect(Rect(0, 0, 40, 40), Color4B(100, 100, 100, 255));
+  renderer()->drawQuad(nullptr, quadOver(Rect(0, 0, 20, 40), Color4B(255, 0, 0, 128)), additive);
+  renderer()->drawQuad(nullptr, quadOver(Rect(20, 0, 20, 40), Color4B(255, 0, 0, 128)), normal);
+  renderer()->endFrame();
+  Image img = frame();
+  // Additive: grey + half of red. Normal: the average of grey and red.
+  expectColor(img, 10, 20, 228, 100, 100);
+  expectColor(img, 30, 20, 178, 50, 50);
+  EXPECT_EQ(img.at(10, 20)[3], 255) << "the framebuffer stays opaque";
+  EXPECT_EQ(renderer()->lastFrameStats().drawCalls, 3u);
+}
+
+TEST_F(GLRendererTest, ScissorClipsToTheDesignRectInPixels) {
+  startEngine(100, 100, 200, 200);
+  renderer()->beginFrame(100, 100, Size(200, 200));
+  renderer()->pushScissor(Rect(50, 50, 100, 100));  // pixels 25..74
+  renderer()->drawRect(Rect(0, 0, 200, 200), Color4B::WHITE);
+  renderer()->popScissor();
+  renderer()->drawRect(Rect(0, 0, 20, 20), Color4B(255, 0, 0, 255));  // after the pop: unclipped
+  renderer()->endFrame();
+  Image img = frame();
+  expectColor(img, 24, 50, 0, 0, 0);
+  expectColor(img, 25, 50, 255, 255, 255);
+  expectColor(img, 74, 50, 255, 255, 255);
+  expectColor(img, 75, 50, 0, 0, 0);
+  expectColor(img, 50, 24, 0, 0, 0);   // image rows: 25..74 from the top as well
+  expectColor(img, 50, 25, 255, 255, 255);
+  expectColor(img, 50, 75, 0, 0, 0);
+  expectColor(img, 5, 95, 255, 0, 0);
+}
+
+TEST_F(GLRendererTest, ABatchLargerThanSixteenBitIndicesDrawsEveryQuad) {
+  // 200 x 100 one-pixel quads in one batch: more vertices than 16-bit indices can address.
+  startEngine(200, 100, 200, 100);
+  renderer()->beginFrame(200, 100, Size(200, 100));
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      renderer()->drawQuad(nullptr, quadOver(Rect(x, y, 1, 1), Color4B::WHITE));
+    }
+  }
+  renderer()->endFrame();
+  EXPECT_EQ(renderer()->lastFrameStats().drawCalls, 1u);
+  EXPECT_EQ(renderer()->lastFrameStats().quads, 20000u);
+  Image img = frame();
+  size_t white = 0;
+  for (size_t i = 0; i < img.rgba.size(); i += 4) white += img.rgba[i] == 255 && img.rgba[i + 1] == 255;
+  EXPECT_EQ(white, 20000u);
+}
+
+TEST_F(GLRendererTest, ChangedPixelsUploadAgainAndUnchangedOnesDoNot) {
+  startEngine(16, 16, 16, 16);
+  Texture* tex = Texture::createWithPixels(2, 2, std::vector<uint8_t>(16, 0));
+  tex->retain();
+  auto fill = [&](uint8_t r, uint8_t g, uint8_t b) {
+    auto& px = tex->mutablePixels();
+    for (size_t i = 0; i < px.size(); i += 4) { px[i] = r; px[i + 1] = g; px[i + 2] = b; px[i + 3] = 255; }
+  };
+  auto drawOnce = [&]() {
+    renderer()->beginFrame(16, 16, Size(16, 16));
+    renderer()->drawQuad(tex, quadOver(Rect(0, 0, 16, 16), Color4B::WHITE));
+    renderer()->endFrame();
+    return frame();
+  };
+  fill(255, 0, 0);
+  tex->markDirty();
+  unsigned long before = renderer()->uploadCount();
+  expectColor(drawOnce(), 8, 8, 255, 0, 0);
+  fill(0, 255, 0);  // changed but not marked: the GPU copy stays
+  expectColor(drawOnce(), 8, 8, 255, 0, 0);
+  EXPECT_EQ(renderer()->uploadCount() - before, 1u);
+  tex->markDirty();  // e.g. a glyph atlas that grew
+  expectColor(drawOnce(), 8, 8, 0, 255, 0);
+  EXPECT_EQ(renderer()->uploadCount() - before, 2u);
+  tex->release();
+}
+
+// Batching through the scene graph: what one frame of a scene costs in draw calls.
+struct BatchCase {
+  const char* name;
+  std::function<void(Scene*)> build;
+  unsigned drawCalls;
+  unsigned quads;
+};
+
+Sprite* spriteAt(const char* file, float x, float y) {
+  Sprite* s = Sprite::create(file);
+  s->setPosition(x, y);
+  return s;
+}
+
+TEST_F(GLRendererTest, ConsecutiveQuadsOfOneTextureAndBlendShareADrawCall) {
+  const std::vector<BatchCase> cases = {
+      {"ten sprites of one image",
+       [](Scene* s) {
+         for (int i = 0; i < 10; ++i) s->addChild(spriteAt("quads.png", 20 + i * 36, 100));
+       },
+       1, 10},
+      {"two images alternating",
+       [](Scene* s) {
+         for (int i = 0; i < 4; ++i) s->addChild(spriteAt(i % 2 ? "disc.png" : "quads.png", 20 + i * 36, 100));
+       },
+       4, 4},
+      {"an additive sprite between two normal ones",
+       [](Scene* s) {
+         s->addChild(spriteAt("disc.png", 20, 100));
+         Sprite* add = spriteAt("disc.png", 60, 100);
+         add->setBlendFunc(kGlSrcAlpha, kGlOne);
+         s->addChild(add);
+         s->addChild(spriteAt("disc.png", 100, 100));
+       },
+       3, 3},
+      {"solid sprites share the white texture",
+       [](Scene* s) {
+         for (int i = 0; i < 3; ++i) {
+           Sprite* solid = Sprite::createSolid(Size(30, 30));
+           solid->setPosition(20 + i * 40, 40);
+           s->addChild(solid);
+         }
+       },
+       1, 3},
+      {"two labels of one font and size, with shadows",
+       [](Scene* s) {
+         for (int i = 0; i < 2; ++i) {
+           Label* l = Label::createWithTTF("AB", rendertest::fixtureFont(), 20);
+           l->enableShadow(Color4B(0, 0, 0, 255), Size(2, -2), 0);
+           l->setPosition(20, 40 + i * 40);
+           s->addChild(l);
+         }
+       },
+       1, 8},
+      {"a clipping view splits the run of one image",
+       [](Scene* s) {
+         s->addChild(spriteAt("quads.png", 20, 200));
+         ScrollView* view = ScrollView::create();
+         view->setContentSize(Size(200, 100));
+         view->setInnerContainerSize(Size(200, 100));
+         view->setClippingEnabled(true);
+         view->setScrollBarEnabled(false);
+         view->addChild(spriteAt("quads.png", 20, 50));
+         view->addChild(spriteAt("quads.png", 60, 50));
+         s->addChild(view);
+         s->addChild(spriteAt("quads.png", 100, 200));
+       },
+       3, 4},
+  };
+  for (const BatchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    startEngine(240, 240, 480, 480);
+    Scene* scene = Scene::create();
+    c.build(scene);
+    director()->runWithScene(scene);
+    frames(1);
+    EXPECT_EQ(renderer()->lastFrameStats().drawCalls, c.drawCalls);
+    EXPECT_EQ(renderer()->lastFrameStats().quads, c.quads);
+  }
+}
+
+TEST_F(GLRendererTest, BatchedSpritesAllReachTheFramebuffer) {
+  startEngine(240, 240, 480, 480);
+  Scene* scene = Scene::create();
+  for (int i = 0; i < 10; ++i) scene->addChild(spriteAt("quads.png", 24 + i * 48, 240));
+  director()->runWithScene(scene);
+  frames(1);
+  ASSERT_EQ(renderer()->lastFrameStats().drawCalls, 1u);
+  Image img = frame();
+  // Each sprite's bottom-right quadrant (white) sits 8 units right and below its centre.
+  for (int i = 0; i < 10; ++i) expectColor(img, (24 + i * 48 + 8) / 2, 240 - (240 - 8) / 2, 255, 255, 255);
+}
+
+TEST_F(GLRendererTest, AnImageIsDecodedAndUploadedOnceWhateverScreenUsesIt) {
+  startEngine(120, 120, 240, 240);
+  std::vector<uint8_t> px(8 * 8 * 4, 200);
+  ASSERT_TRUE(writePngFile(rendertest::fixtureAssets() + "/once.png", 8, 8, px));
+  TextureCache* cache = TextureCache::getInstance();
+  // The fade overlay uses the white texture: upload it before counting.
+  renderer()->beginFrame(120, 120, Size(240, 240));
+  renderer()->drawRect(Rect(0, 0, 10, 10), Color4B::WHITE);
+  renderer()->endFrame();
+  const unsigned long decodes = cache->decodeCount();
+  const unsigned long uploads = renderer()->uploadCount();
+
+  Scene* first = Scene::create();
+  for (int i = 0; i < 3; ++i) first->addChild(spriteAt("once.png", 30 + i * 20, 60));
+  director()->runWithScene(first);
+  frames(2);
+  Scene* second = Scene::create();
+  for (int i = 0; i < 2; ++i) second->addChild(spriteAt("once.png", 30 + i * 20, 120));
+  director()->replaceScene(second, 0.5f);
+  frames(60);
+  ASSERT_EQ(director()->getRunningScene(), second);
+
+  EXPECT_EQ(cache->decodeCount() - decodes, 1u);
+  EXPECT_EQ(renderer()->uploadCount() - uploads, 1u);
+}
+
+}  // namespace
