@@ -5,8 +5,8 @@
 
 namespace engine {
 
-// Elapsed time is a float sum of frame steps; this slack keeps a 0.2 s action from needing an
-// extra frame because twelve 1/60 s steps add up to a hair under 0.2.
+// Elapsed time is a float sum of frame steps; this slack keeps a 1 s action from needing a 61st
+// frame because sixty 1/60 s steps add up to a hair under 1 (the scheduler allows the same).
 static constexpr float kTimeEpsilon = 1e-4f;
 
 void Action::startWithTarget(Node* target) { target_ = target; }

@@ -1,0 +1,185 @@
+// Core facilities: reference counting and the autorelease pool, geometry, log sinks, formatted
+// strings and asset files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/file_utils.h"
+#include "engine/core/geometry.h"
+#include "engine/core/log.h"
+#include "engine/core/ref.h"
+#include "engine/core/string_format.h"
+
+using namespace engine;
+
+namespace {
+
+// Counts its own destruction so lifetime rules can be observed.
+class Tracked : public Ref {
+ public:
+  explicit Tracked(int* deaths) : deaths_(deaths) {}
+  bool init() { return true; }
+  ~Tracked() override { ++*deaths_; }
+
+ private:
+  int* deaths_;
+};
+
+// Autoreleases a new object from its destructor, as a node's teardown might.
+class AutoreleasesOnDeath : public Ref {
+ public:
+  AutoreleasesOnDeath(int* deaths, Tracked** spawned) : deaths_(deaths), spawned_(spawned) {}
+  bool init() { return true; }
+  ~AutoreleasesOnDeath() override { *spawned_ = createWithInit<Tracked>(deaths_); }
+
+ private:
+  int* deaths_;
+  Tracked** spawned_;
+};
+
+}  // namespace
+
+TEST(RefTest, AutoreleasedObjectDiesAtDrainUnlessRetained) {
+  AutoreleasePool* pool = AutoreleasePool::getInstance();
+  pool->clear();
+  int deaths = 0;
+  Tracked* loose = createWithInit<Tracked>(&deaths);
+  Tracked* kept = createWithInit<Tracked>(&deaths);
+  kept->retain();
+  EXPECT_TRUE(pool->contains(loose));
+  EXPECT_EQ(pool->size(), 2u);
+  pool->clear();
+  EXPECT_EQ(deaths, 1);
+  EXPECT_EQ(kept->getReferenceCount(), 1u);
+  EXPECT_EQ(pool->size(), 0u);
+  kept->release();
+  EXPECT_EQ(deaths, 2);
+}
+
+TEST(RefTest, ObjectsAutoreleasedWhileDrainingWaitForTheNextDrain) {
+  AutoreleasePool* pool = AutoreleasePool::getInstance();
+  pool->clear();
+  int deaths = 0;
+  Tracked* spawned = nullptr;
+  createWithInit<AutoreleasesOnDeath>(&deaths, &spawned);
+  pool->clear();
+  ASSERT_NE(spawned, nullptr);
+  EXPECT_EQ(deaths, 0);
+  EXPECT_TRUE(pool->contains(spawned));
+  pool->clear();
+  EXPECT_EQ(deaths, 1);
+}
+
+TEST(GeometryTest, RectOverlap) {
+  struct Case {
+    Rect a, b;
+    bool intersects;
+    Rect overlap;
+  };
+  const Case cases[] = {
+      {Rect(0, 0, 10, 10), Rect(5, 5, 10, 10), true, Rect(5, 5, 5, 5)},
+      {Rect(0, 0, 10, 10), Rect(2, 3, 4, 5), true, Rect(2, 3, 4, 5)},     // contained
+      {Rect(0, 0, 10, 10), Rect(10, 0, 5, 5), true, Rect(10, 0, 0, 5)},   // shared edge
+      {Rect(0, 0, 10, 10), Rect(11, 0, 5, 5), false, Rect(11, 0, 0, 5)},  // apart
+      {Rect(0, 0, 10, 10), Rect(-5, -5, 3, 3), false, Rect(0, 0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.a.intersectsRect(c.b), c.intersects);
+    EXPECT_EQ(c.b.intersectsRect(c.a), c.intersects);
+    Rect r = c.a.intersection(c.b);
+    EXPECT_EQ(r.size, c.overlap.size);
+    if (c.intersects) {
+      EXPECT_EQ(r.origin, c.overlap.origin);
+    }
+  }
+}
+
+TEST(GeometryTest, ConcatAppliesTheArgumentFirstAndInverseUndoesIt) {
+  AffineTransform scale;
+  scale.a = 2;
+  scale.d = 3;
+  AffineTransform move;
+  move.tx = 10;
+  move.ty = -4;
+  // move(scale(p)) versus scale(move(p))
+  Vec2 p(1, 1);
+  EXPECT_EQ(move.concat(scale).apply(p), Vec2(12, -1));
+  EXPECT_EQ(scale.concat(move).apply(p), Vec2(22, -9));
+
+  AffineTransform t = move.concat(scale);
+  t.c = 0.5f;
+  Vec2 q = t.inverse().apply(t.apply(Vec2(3.5f, -7.25f)));
+  EXPECT_NEAR(q.x, 3.5f, 1e-5f);
+  EXPECT_NEAR(q.y, -7.25f, 1e-5f);
+}
+
+TEST(GeometryTest, ApplyToRectGivesAxisAlignedBounds) {
+  // A quarter turn maps (0,0)-(4,2) to x in [-2,0], y in [0,4].
+  AffineTransform quarter;
+  quarter.a = 0;
+  quarter.b = 1;
+  quarter.c = -1;
+  quarter.d = 0;
+  Rect r = quarter.applyToRect(Rect(0, 0, 4, 2));
+  EXPECT_FLOAT_EQ(r.getMinX(), -2);
+  EXPECT_FLOAT_EQ(r.getMaxX(), 0);
+  EXPECT_FLOAT_EQ(r.getMinY(), 0);
+  EXPECT_FLOAT_EQ(r.getMaxY(), 4);
+  EXPECT_FLOAT_EQ(Vec2(3, 4).length(), 5);
+}
+
+TEST(LogTest, RecordingSinkKeepsFormattedLinesAndTags) {
+  RecordingLogSink sink;
+  setLogSink(&sink);
+  log("coins %d ", 1000);           // a trailing blank is part of the line
+  log("two words: %s\n", "a b");  // a trailing newline is not
+  platformLog(LogPriority::Info, "picname", "launch %s", "ok");
+  setLogSink(nullptr);
+  log("this goes to stderr, not to the recorder");
+
+  ASSERT_EQ(sink.entries().size(), 3u);
+  EXPECT_EQ(sink.lines(), (std::vector<std::string>{"coins 1000 ", "two words: a b", "launch ok"}));
+  EXPECT_EQ(sink.entries()[0].tag, "");
+  EXPECT_EQ(sink.entries()[2].tag, "picname");
+  EXPECT_EQ(sink.entries()[2].priority, LogPriority::Info);
+  EXPECT_TRUE(sink.contains("coins 1000 "));
+  EXPECT_FALSE(sink.contains("coins 1000"));
+  EXPECT_EQ(sink.count("launch ok"), 1u);
+  EXPECT_NE(getLogSink(), &sink);
+}
+
+TEST(StringFormatTest, FormatsShortAndLongStrings) {
+  EXPECT_EQ(stringFormat("%d/%d", 4, 40), "4/40");
+  EXPECT_EQ(stringFormat("%c", 65), "A");
+  std::string longText(1000, 'x');
+  EXPECT_EQ(stringFormat("[%s]", longText.c_str()), "[" + longText + "]");
+}
+
+TEST(FileUtilsTest, ReadsAssetsRelativeToTheRoot) {
+  FileUtils* files = FileUtils::getInstance();
+  const std::string saved = files->getAssetRoot();
+  files->setAssetRoot(PICNAME_TEST_FIXTURES);
+
+  std::vector<uint8_t> data;
+  EXPECT_TRUE(files->isFileExist("green_2x2.png"));
+  ASSERT_TRUE(files->getData("green_2x2.png", data));
+  ASSERT_GT(data.size(), 8u);
+  EXPECT_EQ(data[1], 'P');
+  EXPECT_EQ(files->fullPathForFilename("green_2x2.png"),
+            std::string(PICNAME_TEST_FIXTURES) + "/green_2x2.png");
+  // Absolute paths bypass the root.
+  const std::string absolute = std::string(PICNAME_TEST_FIXTURES) + "/not_an_image.png";
+  EXPECT_EQ(files->fullPathForFilename(absolute), absolute);
+  std::string text;
+  ASSERT_TRUE(files->getString(absolute, text));
+  EXPECT_EQ(text, "this is not a PNG file\n");
+
+  data.assign(3, 1);
+  EXPECT_FALSE(files->getData("no_such_file.png", data));
+  EXPECT_TRUE(data.empty());
+  EXPECT_FALSE(files->isFileExist("no_such_file.png"));
+  EXPECT_FALSE(files->isFileExist(""));  // the root directory itself is not a file
+
+  files->setAssetRoot(saved);
+}

@@ -1,0 +1,343 @@
+// CPU side of drawing: image decoding and the texture cache, sprites and labels as quads, font
+// measurement, the glyph atlas, and the renderer's batching and clipping.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/file_utils.h"
+#include "engine/core/log.h"
+#include "engine/core/ref.h"
+#include "engine/director/director.h"
+#include "engine/render/font.h"
+#include "engine/render/glyph_atlas.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+#include "engine/render/texture_cache.h"
+#include "engine/scene/label.h"
+#include "engine/scene/sprite.h"
+
+using namespace engine;
+
+namespace {
+
+// Keeps every batch it is asked to draw.
+class RecordingRenderer : public Renderer {
+ public:
+  struct Batch {
+    Texture* texture;
+    BlendFunc blend;
+    std::vector<Quad> quads;
+    bool clipped;
+    Rect clip;
+  };
+  std::vector<Batch> batches;
+
+  // One frame of a tree, drawn from the world origin.
+  void frame(Node* root) {
+    batches.clear();
+    beginFrame(768, 1024, Size(768, 1024));
+    root->visit(this, AffineTransform::identity());
+    endFrame();
+  }
+
+ protected:
+  void submit(Texture* texture, const BlendFunc& blend, const std::vector<Quad>& quads,
+              const Rect* clip) override {
+    batches.push_back({texture, blend, quads, clip != nullptr, clip != nullptr ? *clip : Rect()});
+  }
+};
+
+class RenderCpuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Director::reset();
+    savedRoot_ = FileUtils::getInstance()->getAssetRoot();
+    FileUtils::getInstance()->setAssetRoot(PICNAME_TEST_FIXTURES);
+    TextureCache::getInstance()->removeAll();
+    GlyphAtlas::clearAll();
+    Font::clearCache();
+    setLogSink(&logs);
+  }
+  void TearDown() override {
+    setLogSink(nullptr);
+    AutoreleasePool::getInstance()->clear();
+    Director::reset();
+    TextureCache::getInstance()->removeAll();
+    GlyphAtlas::clearAll();
+    Font::clearCache();
+    FileUtils::getInstance()->setAssetRoot(savedRoot_);
+  }
+  size_t linesMentioning(const std::string& text) const {
+    size_t n = 0;
+    for (const std::string& line : logs.lines()) n += line.find(text) != std::string::npos;
+    return n;
+  }
+  RecordingLogSink logs;
+  std::string savedRoot_;
+};
+
+const uint8_t* pixelAt(const Texture* t, int x, int y) {
+  return &t->getPixels()[(static_cast<size_t>(y) * t->getWidth() + x) * 4];
+}
+
+}  // namespace
+
+TEST_F(RenderCpuTest, DecodedImageKeepsItsTopRowFirst) {
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(FileUtils::getInstance()->getData("red_blue_4x2.png", png));
+  Texture* t = Texture::createWithImageData(png.data(), png.size(), "red_blue_4x2.png");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->getWidth(), 4);
+  EXPECT_EQ(t->getHeight(), 2);
+  EXPECT_EQ(pixelAt(t, 3, 0)[0], 255);  // top row red
+  EXPECT_EQ(pixelAt(t, 3, 0)[2], 0);
+  EXPECT_EQ(pixelAt(t, 0, 1)[2], 255);  // bottom row blue
+  EXPECT_EQ(pixelAt(t, 0, 1)[3], 255);
+
+  const uint8_t junk[] = {1, 2, 3, 4, 5};
+  EXPECT_EQ(Texture::createWithImageData(junk, sizeof junk), nullptr);
+  // Pixels that do not match the size give an empty texture instead of a bad one.
+  Texture* bad = Texture::createWithPixels(2, 2, std::vector<uint8_t>(3, 0), "bad");
+  ASSERT_NE(bad, nullptr);
+  EXPECT_EQ(bad->getWidth(), 0);
+}
+
+TEST_F(RenderCpuTest, TextureDecodedOnceForTwoSprites) {
+  TextureCache* cache = TextureCache::getInstance();
+  const unsigned long before = cache->decodeCount();
+  Sprite* a = Sprite::create("red_blue_4x2.png");
+  Sprite* b = Sprite::create("red_blue_4x2.png");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(cache->decodeCount(), before + 1);
+  EXPECT_EQ(a->getTexture(), b->getTexture());
+  EXPECT_EQ(a->getContentSize(), Size(4, 2));
+  EXPECT_EQ(a->getAnchorPoint(), Vec2(0.5f, 0.5f));
+  EXPECT_EQ(a->getFileName(), "red_blue_4x2.png");
+  EXPECT_TRUE(logs.entries().empty());
+}
+
+TEST_F(RenderCpuTest, UnloadableImageLogsOnceAndGivesAnEmptySprite) {
+  for (const char* file : {"no_such_picture.png", "not_an_image.png"}) {
+    SCOPED_TRACE(file);
+    logs.clear();
+    Sprite* first = Sprite::create(file);
+    Sprite* second = Sprite::create(file);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->getContentSize(), Size(0, 0));
+    ASSERT_NE(first->getTexture(), nullptr);
+    EXPECT_EQ(first->getTexture()->getWidth(), 0);
+    EXPECT_EQ(logs.entries().size(), 1u);
+    EXPECT_EQ(linesMentioning(file), 1u);
+
+    // It still takes part in the scene graph, but draws nothing.
+    Node* root = Node::create();
+    root->addChild(first);
+    first->setPosition(10, 10);
+    EXPECT_EQ(first->getBoundingBox().size, Size(0, 0));
+    RecordingRenderer renderer;
+    renderer.frame(root);
+    EXPECT_EQ(renderer.lastFrameStats().quads, 0u);
+  }
+}
+
+TEST_F(RenderCpuTest, SpriteDrawsOneTintedQuadWithTheImageTopAtVZero) {
+  Sprite* s = Sprite::create("red_blue_4x2.png");
+  s->setPosition(100, 100);
+  s->setColor(Color3B(10, 20, 30));
+  s->setOpacity(128);
+  RecordingRenderer renderer;
+  renderer.frame(s);
+  ASSERT_EQ(renderer.batches.size(), 1u);
+  ASSERT_EQ(renderer.batches[0].quads.size(), 1u);
+  EXPECT_EQ(renderer.batches[0].texture, s->getTexture());
+  EXPECT_EQ(renderer.batches[0].blend, BlendFunc());
+  const Quad& q = renderer.batches[0].quads[0];
+  // Centred on (100,100): 4 x 2 units.
+  EXPECT_FLOAT_EQ(q.bl.x, 98);
+  EXPECT_FLOAT_EQ(q.bl.y, 99);
+  EXPECT_FLOAT_EQ(q.tr.x, 102);
+  EXPECT_FLOAT_EQ(q.tr.y, 101);
+  EXPECT_EQ(q.tl.v, 0.0f);
+  EXPECT_EQ(q.tr.v, 0.0f);
+  EXPECT_EQ(q.bl.v, 1.0f);
+  EXPECT_EQ(q.br.u, 1.0f);
+  for (const QuadVertex& v : {q.bl, q.br, q.tl, q.tr}) {
+    EXPECT_EQ(v.r, 10);
+    EXPECT_EQ(v.g, 20);
+    EXPECT_EQ(v.b, 30);
+    EXPECT_EQ(v.a, 128);
+  }
+
+  // A solid sprite draws its colour through the white texture.
+  Sprite* panel = Sprite::createSolid(Size(50, 20));
+  panel->setAnchorPoint(Vec2(0, 0));
+  renderer.frame(panel);
+  ASSERT_EQ(renderer.batches.size(), 1u);
+  EXPECT_EQ(renderer.batches[0].texture, TextureCache::getInstance()->whiteTexture());
+  EXPECT_FLOAT_EQ(renderer.batches[0].quads[0].tr.x, 50);
+}
+
+TEST_F(RenderCpuTest, QuadsBatchWhileTextureAndBlendStayTheSame) {
+  const int n = 10;
+  struct Case {
+    const char* what;
+    bool alternate, blendBreak;
+    unsigned drawCalls;
+  };
+  const Case cases[] = {
+      {"one texture", false, false, 1},
+      {"alternating textures", true, false, n},
+      {"one texture, blend change in the middle", false, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Node* root = Node::create();
+    for (int i = 0; i < n; ++i) {
+      Sprite* s = Sprite::create(c.alternate && i % 2 ? "green_2x2.png" : "red_blue_4x2.png");
+      s->setPosition(static_cast<float>(i * 10), 0);
+      if (c.blendBreak && i >= n / 2) s->setBlendFunc(1, 0x0303);
+      root->addChild(s);
+    }
+    RecordingRenderer renderer;
+    renderer.frame(root);
+    EXPECT_EQ(renderer.lastFrameStats().drawCalls, c.drawCalls);
+    EXPECT_EQ(renderer.lastFrameStats().quads, static_cast<unsigned>(n));
+    EXPECT_EQ(renderer.batches.size(), c.drawCalls);
+  }
+}
+
+TEST_F(RenderCpuTest, ScissorFlushesAndIntersectsWithTheCurrentClip) {
+  RecordingRenderer r;
+  r.beginFrame(768, 1024, Size(768, 1024));
+  r.drawRect(Rect(0, 0, 10, 10), Color4B::WHITE);
+  r.pushScissor(Rect(0, 0, 100, 100));
+  r.drawRect(Rect(0, 0, 10, 10), Color4B::WHITE);
+  r.pushScissor(Rect(50, 50, 100, 100));
+  r.drawRect(Rect(0, 0, 10, 10), Color4B::WHITE);
+  r.popScissor();
+  r.drawRect(Rect(0, 0, 10, 10), Color4B::WHITE);
+  r.popScissor();
+  r.drawRect(Rect(0, 0, 10, 10), Color4B::WHITE);
+  r.endFrame();
+
+  ASSERT_EQ(r.batches.size(), 5u);
+  EXPECT_FALSE(r.batches[0].clipped);
+  EXPECT_TRUE(r.batches[1].clipped);
+  EXPECT_EQ(r.batches[1].clip.size, Size(100, 100));
+  EXPECT_EQ(r.batches[2].clip.origin, Vec2(50, 50));
+  EXPECT_EQ(r.batches[2].clip.size, Size(50, 50));
+  EXPECT_EQ(r.batches[3].clip.size, Size(100, 100));
+  EXPECT_FALSE(r.batches[4].clipped);
+  EXPECT_EQ(r.lastFrameStats().drawCalls, 5u);
+
+  // Stats belong to one frame.
+  r.beginFrame(768, 1024, Size(768, 1024));
+  r.drawRect(Rect(0, 0, 1, 1), Color4B::BLACK);
+  r.endFrame();
+  EXPECT_EQ(r.lastFrameStats().drawCalls, 1u);
+  EXPECT_EQ(r.lastFrameStats().quads, 1u);
+}
+
+TEST_F(RenderCpuTest, FontMeasuresWidestLineAndLineCount) {
+  Font* font = Font::get("test.ttf");
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(Font::get("test.ttf"), font);
+  const float size = 50;
+  EXPECT_GT(font->ascent(size), 0);
+  EXPECT_LT(font->descent(size), 0);
+  // Pixel height: ascent minus descent is the requested size.
+  EXPECT_NEAR(font->ascent(size) - font->descent(size), size, 1e-3f);
+  float w1, h1, w2, h2, w3, h3, w0, h0;
+  font->measure("W", size, w1, h1);
+  font->measure("WW", size, w2, h2);
+  font->measure("WW\nW", size, w3, h3);
+  font->measure("", size, w0, h0);
+  EXPECT_GT(w1, 0);
+  EXPECT_NEAR(w2, 2 * font->advance('W', size) + font->kerning('W', 'W', size), 1e-4f);
+  EXPECT_FLOAT_EQ(h1, font->lineHeight(size));
+  EXPECT_FLOAT_EQ(w3, w2);
+  EXPECT_FLOAT_EQ(h3, 2 * h1);
+  EXPECT_EQ(w0, 0);
+  EXPECT_EQ(h0, 0);
+}
+
+TEST_F(RenderCpuTest, LabelSizeComesFromTheFontAndGrowsWithText) {
+  Label* label = Label::createWithTTF("4", "test.ttf", 40);
+  ASSERT_NE(label, nullptr);
+  const Size one = label->getContentSize();
+  EXPECT_GT(one.width, 0);
+  EXPECT_FLOAT_EQ(one.height, Font::get("test.ttf")->lineHeight(40));
+  label->setString("4/40");
+  EXPECT_GT(label->getContentSize().width, one.width);
+  EXPECT_EQ(label->getContentSize().height, one.height);
+  EXPECT_EQ(label->getString(), "4/40");
+  EXPECT_EQ(label->getColor(), Color3B::WHITE);
+  EXPECT_EQ(label->getAnchorPoint(), Vec2(0.5f, 0.5f));
+  // A larger size measures larger.
+  Label* big = Label::createWithTTF("4", "test.ttf", 80);
+  EXPECT_GT(big->getContentSize().width, one.width);
+  EXPECT_TRUE(logs.entries().empty());
+}
+
+TEST_F(RenderCpuTest, LabelWithMissingFontLogsOnceAndIsEmpty) {
+  Label* a = Label::createWithTTF("PACKS", "no_such_font.ttf", 50);
+  Label* b = Label::createWithTTF("PACKS", "no_such_font.ttf", 50);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->getContentSize(), Size(0, 0));
+  EXPECT_EQ(linesMentioning("no_such_font.ttf"), 1u);
+  EXPECT_EQ(logs.entries().size(), 1u);
+  RecordingRenderer renderer;
+  renderer.frame(a);
+  EXPECT_EQ(renderer.lastFrameStats().quads, 0u);
+}
+
+TEST_F(RenderCpuTest, LabelDrawsShadowFirstThenTextFromOneAtlas) {
+  Label* label = Label::createWithTTF("HI", "test.ttf", 50);
+  label->setPosition(384, 900);
+  label->enableShadow(Color4B::BLACK, Size(2, -2), 0);
+  label->setColor(Color3B(0, 255, 0));
+  RecordingRenderer renderer;
+  renderer.frame(label);
+
+  ASSERT_EQ(renderer.batches.size(), 1u);  // shadow and text share the atlas texture
+  const std::vector<Quad>& quads = renderer.batches[0].quads;
+  ASSERT_EQ(quads.size(), 4u);
+  for (int i = 0; i < 2; ++i) {
+    const Quad& shadow = quads[i];
+    const Quad& text = quads[i + 2];
+    EXPECT_EQ(shadow.bl.r, 0);
+    EXPECT_EQ(shadow.bl.g, 0);
+    EXPECT_EQ(text.bl.g, 255);
+    EXPECT_EQ(text.bl.r, 0);
+    EXPECT_FLOAT_EQ(shadow.bl.x, text.bl.x + 2);
+    EXPECT_FLOAT_EQ(shadow.tr.y, text.tr.y - 2);
+    EXPECT_EQ(shadow.tl.u, text.tl.u);
+  }
+  // The glyphs lie inside the label's box, and the atlas holds their coverage.
+  const Rect box = label->getBoundingBox();
+  for (int i = 2; i < 4; ++i) {
+    EXPECT_TRUE(box.containsPoint(Vec2(quads[i].bl.x, quads[i].bl.y)));
+    EXPECT_TRUE(box.containsPoint(Vec2(quads[i].tr.x, quads[i].tr.y)));
+  }
+  Texture* atlas = renderer.batches[0].texture;
+  ASSERT_NE(atlas, nullptr);
+  const Quad& h = quads[2];
+  const int cx = static_cast<int>((h.tl.u + h.tr.u) / 2 * atlas->getWidth());
+  int covered = 0;
+  for (int y = static_cast<int>(h.tl.v * atlas->getHeight()); y < h.bl.v * atlas->getHeight(); ++y) {
+    covered += pixelAt(atlas, cx, y)[3] > 128;
+    EXPECT_EQ(pixelAt(atlas, cx, y)[0], 255);  // white, alpha carries the glyph
+  }
+  EXPECT_GT(covered, 0);  // the middle of "H" crosses its bar
+
+  // Two labels of one font and size draw in one batch.
+  Label* other = Label::createWithTTF("OK", "test.ttf", 50);
+  label->addChild(other);
+  renderer.frame(label);
+  EXPECT_EQ(renderer.lastFrameStats().drawCalls, 1u);
+  EXPECT_EQ(renderer.lastFrameStats().quads, 6u);
+}
