@@ -217,7 +217,9 @@ bool FileStoreBackend::load(std::map<std::string, int>& out) {
   std::string text;
   std::string why;
   if (!readAll(path_, text)) {
-    if (errno == ENOENT) return true;  // first run: nothing stored yet
+    // First run: nothing stored yet (ENOTDIR: a file stands where a directory on the path
+    // should be, so there is no store file either; the flush reports that place).
+    if (errno == ENOENT || errno == ENOTDIR) return true;
     why = std::string("unreadable: ") + std::strerror(errno);
   } else if (parse(text, out, &why)) {
     return true;

@@ -1,0 +1,382 @@
+// Settings store: absent keys, flushing only on change, the file format, damaged files set aside,
+// and durability when the writing process is killed at any moment.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/store/settings_store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using engine::FileStoreBackend;
+using engine::SettingsStore;
+using Map = std::map<std::string, int>;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// Files in dir whose name starts with prefix.
+std::vector<std::string> filesStartingWith(const std::string& dir, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path().string());
+  return out;
+}
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/picname-store-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    path_ = dir_ + "/settings.txt";
+    engine::setLogSink(&logs);
+  }
+  void TearDown() override {
+    store()->setObserver(nullptr);
+    store()->close();
+    engine::setLogSink(nullptr);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  static SettingsStore* store() { return SettingsStore::getInstance(); }
+  void openStore(const std::string& path) { store()->open(std::make_unique<FileStoreBackend>(path)); }
+  void openStore() { openStore(path_); }
+
+  engine::RecordingLogSink logs;
+  std::string dir_, path_;
+};
+
+// A backend whose saves can be made to fail.
+class FlakyBackend : public engine::StoreBackend {
+ public:
+  explicit FlakyBackend(bool* failing) : failing_(failing) {}
+  bool load(Map& out) override {
+    out.clear();
+    return true;
+  }
+  bool save(const Map&) override { return !*failing_; }
+  std::string describe() const override { return "flaky"; }
+
+ private:
+  bool* failing_;
+};
+
+TEST_F(StoreTest, AbsentKeyReadsZeroOrTheGivenDefault) {
+  openStore();
+  EXPECT_EQ(store()->getIntegerForKey("COIN_STORE_KEY"), 0);
+  EXPECT_EQ(store()->getIntegerForKey("COIN_STORE_KEY", 1000), 1000);
+  EXPECT_FALSE(store()->hasKey("COIN_STORE_KEY"));
+  store()->setIntegerForKey("COIN_STORE_KEY", 1240);
+  EXPECT_TRUE(store()->hasKey("COIN_STORE_KEY"));
+  EXPECT_EQ(store()->getIntegerForKey("COIN_STORE_KEY", 1000), 1240);
+  EXPECT_EQ(store()->getIntegerForKey("CURRENT_STEP_3_KEY"), 0);
+}
+
+TEST_F(StoreTest, MissingFileIsEmptyWithoutALogLine) {
+  openStore();
+  EXPECT_TRUE(store()->values().empty());
+  EXPECT_TRUE(logs.entries().empty());
+}
+
+TEST_F(StoreTest, FlushedValuesComeBackAfterReopenInAFreshDirectory) {
+  // The directory does not exist yet: the first flush creates it.
+  const std::string path = dir_ + "/a/b/settings.txt";
+  openStore(path);
+  const Map values = {{"ONE_TIME_LOAD_KEY", 1}, {"COIN_STORE_KEY", 1240}, {"CURRENT_STEP_3_KEY", 7},
+                      {"min", INT_MIN},         {"max", INT_MAX},         {"end", -1}};
+  for (const auto& kv : values) store()->setIntegerForKey(kv.first, kv.second);
+  ASSERT_TRUE(store()->flush());
+  store()->close();
+  EXPECT_TRUE(store()->values().empty());
+
+  openStore(path);
+  EXPECT_EQ(store()->values(), values);
+  EXPECT_TRUE(logs.entries().empty());
+  // Nothing but the settings file is left behind.
+  EXPECT_EQ(filesStartingWith(dir_ + "/a/b", "settings.txt").size(), 1u);
+}
+
+TEST_F(StoreTest, FlushWritesOnlyWhenContentsChanged) {
+  openStore();
+  EXPECT_TRUE(store()->flush());
+  EXPECT_EQ(store()->writeCount(), 0u);
+  EXPECT_FALSE(fs::exists(path_));
+
+  store()->setIntegerForKey("A", 1);
+  EXPECT_TRUE(store()->flush());
+  EXPECT_EQ(store()->writeCount(), 1u);
+  EXPECT_TRUE(store()->flush());
+  EXPECT_EQ(store()->writeCount(), 1u);
+
+  store()->setIntegerForKey("A", 1);  // same value
+  EXPECT_TRUE(store()->flush());
+  EXPECT_EQ(store()->writeCount(), 1u);
+
+  store()->setIntegerForKey("A", 2);
+  store()->setIntegerForKey("A", 1);  // changed and changed back before the flush
+  EXPECT_TRUE(store()->flush());
+  EXPECT_EQ(store()->writeCount(), 1u);
+
+  store()->setIntegerForKey("B", 0);  // a new key holding 0 is still a change
+  EXPECT_TRUE(store()->flush());
+  EXPECT_EQ(store()->writeCount(), 2u);
+
+  // Unchanged since it was loaded: the first flush writes nothing.
+  store()->close();
+  openStore();
+  auto before = fs::last_write_time(path_);
+  EXPECT_TRUE(store()->flush());
+  EXPECT_EQ(store()->writeCount(), 0u);
+  EXPECT_EQ(fs::last_write_time(path_), before);
+  store()->setIntegerForKey("A", 5);
+  EXPECT_TRUE(store()->flush());
+  EXPECT_EQ(store()->writeCount(), 1u);
+}
+
+TEST_F(StoreTest, FailedFlushReportsFalseKeepsValuesAndWritesNextTime) {
+  bool failing = true;
+  store()->open(std::make_unique<FlakyBackend>(&failing));
+  store()->setIntegerForKey("A", 3);
+  EXPECT_FALSE(store()->flush());
+  EXPECT_EQ(store()->writeCount(), 0u);
+  EXPECT_EQ(store()->getIntegerForKey("A"), 3);
+  failing = false;
+  EXPECT_TRUE(store()->flush());
+  EXPECT_EQ(store()->writeCount(), 1u);
+}
+
+TEST_F(StoreTest, UnwritableLocationFailsTheFlushWithOneLogLine) {
+  // A regular file where the directory should be: no directory can be created there.
+  writeFile(dir_ + "/blocker", "x");
+  const std::string path = dir_ + "/blocker/settings.txt";
+  openStore(path);
+  store()->setIntegerForKey("A", 1);
+  EXPECT_FALSE(store()->flush());
+  ASSERT_EQ(logs.entries().size(), 1u);
+  EXPECT_NE(logs.lines()[0].find(path), std::string::npos) << logs.lines()[0];
+  EXPECT_EQ(store()->getIntegerForKey("A"), 1);
+}
+
+TEST_F(StoreTest, KeysOutsideTheAllowedCharactersAreRejectedAndLogged) {
+  openStore();
+  for (const char* bad : {"", "TWO WORDS", "line\nbreak", "k=v", "caf\xC3\xA9", "tab\t"}) {
+    SCOPED_TRACE(bad);
+    logs.clear();
+    store()->setIntegerForKey(bad, 1);
+    EXPECT_FALSE(store()->hasKey(bad));
+    EXPECT_EQ(logs.entries().size(), 1u);
+  }
+  EXPECT_TRUE(store()->values().empty());
+  store()->setIntegerForKey("Az09_.-", 4);
+  EXPECT_EQ(store()->getIntegerForKey("Az09_.-"), 4);
+}
+
+TEST_F(StoreTest, ObserverSeesSetsAndFlushes) {
+  openStore();
+  std::vector<std::string> seen;
+  store()->setObserver([&](SettingsStore::Op op, const std::string& key, int value) {
+    seen.push_back((op == SettingsStore::Op::Set ? "set " : "flush ") + key + " " + std::to_string(value));
+  });
+  store()->setIntegerForKey("COIN_STORE_KEY", 990);
+  store()->flush();
+  store()->setIntegerForKey("bad key", 1);
+  store()->flush();
+  EXPECT_EQ(seen, (std::vector<std::string>{"set COIN_STORE_KEY 990", "flush  1", "flush  1"}));
+}
+
+TEST_F(StoreTest, SerializedFormRoundTripsAndIsReadableText) {
+  const Map values = {{"A", 1}, {"end", 2}, {"neg", -30}};
+  const std::string text = FileStoreBackend::serialize(values);
+  EXPECT_EQ(text.rfind("picname-settings 1\nA 1\nend 2\nneg -30\nend 3 ", 0), 0u) << text;
+  Map out;
+  EXPECT_TRUE(FileStoreBackend::parse(text, out));
+  EXPECT_EQ(out, values);
+  EXPECT_TRUE(FileStoreBackend::parse(FileStoreBackend::serialize({}), out));
+  EXPECT_TRUE(out.empty());
+}
+
+// Damaged variants of a good file, each of which must be refused as a whole.
+std::vector<std::pair<std::string, std::string>> damagedTexts() {
+  const std::string good = FileStoreBackend::serialize({{"COIN_STORE_KEY", 1240}, {"CURRENT_STEP_1_KEY", 7}});
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"empty file", ""},
+      {"bad header", "picname-settings 2" + good.substr(good.find('\n'))},
+      {"edited value", [&] {
+         std::string t = good;
+         t.replace(t.find("1240"), 4, "9999");
+         return t;
+       }()},
+      {"line without value", "picname-settings 1\nCOIN_STORE_KEY\nend 1 00000000\n"},
+      {"bad value", "picname-settings 1\nCOIN_STORE_KEY 12a\nend 1 00000000\n"},
+      {"value out of range", "picname-settings 1\nA 2147483648\nend 1 00000000\n"},
+      {"data after the end", good + "A 1\n"},
+      {"count mismatch", [&] {
+         std::string t = good;
+         t.replace(t.find("end 2 "), 6, "end 3 ");
+         return t;
+       }()},
+      {"duplicate key", "picname-settings 1\nA 1\nA 1\nend 2 00000000\n"},
+  };
+  // Every cut of the good file short of its full length is a torn write.
+  for (size_t cut = 1; cut < good.size(); cut += 7) cases.push_back({"cut at " + std::to_string(cut), good.substr(0, cut)});
+  cases.push_back({"cut before the last newline", good.substr(0, good.size() - 1)});
+  return cases;
+}
+
+TEST_F(StoreTest, ParserRefusesDamagedText) {
+  for (const auto& c : damagedTexts()) {
+    SCOPED_TRACE(c.first);
+    Map out = {{"left", 1}};
+    std::string error;
+    EXPECT_FALSE(FileStoreBackend::parse(c.second, out, &error));
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST_F(StoreTest, DamagedFileIsSetAsideLoggedAndTheStoreStartsEmpty) {
+  for (const auto& c : damagedTexts()) {
+    SCOPED_TRACE(c.first);
+    for (const auto& f : filesStartingWith(dir_, "settings.txt")) fs::remove(f);
+    logs.clear();
+    writeFile(path_, c.second);
+
+    openStore();
+    EXPECT_TRUE(store()->values().empty());
+    EXPECT_EQ(store()->getIntegerForKey("COIN_STORE_KEY"), 0);
+    EXPECT_FALSE(fs::exists(path_));
+    const auto aside = filesStartingWith(dir_, "settings.txt.damaged-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readFile(aside[0]), c.second);
+    ASSERT_EQ(logs.entries().size(), 1u);
+    const std::string line = logs.lines()[0];
+    EXPECT_NE(line.find(path_), std::string::npos) << line;
+    EXPECT_NE(line.find(aside[0]), std::string::npos) << line;
+
+    // The next flush writes a fresh, valid file.
+    store()->setIntegerForKey("COIN_STORE_KEY", 5);
+    ASSERT_TRUE(store()->flush());
+    Map out;
+    EXPECT_TRUE(FileStoreBackend::parse(readFile(path_), out));
+    EXPECT_EQ(out, (Map{{"COIN_STORE_KEY", 5}}));
+    store()->close();
+  }
+}
+
+TEST_F(StoreTest, RepeatedDamageKeepsEveryDamagedCopy) {
+  for (int i = 0; i < 3; ++i) {
+    writeFile(path_, "garbage " + std::to_string(i));
+    openStore();
+  }
+  auto aside = filesStartingWith(dir_, "settings.txt.damaged-");
+  ASSERT_EQ(aside.size(), 3u);
+  std::vector<std::string> contents;
+  for (const auto& f : aside) contents.push_back(readFile(f));
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{"garbage 0", "garbage 1", "garbage 2"}));
+  EXPECT_EQ(logs.entries().size(), 3u);
+}
+
+TEST_F(StoreTest, DefaultPathFollowsTheDataHome) {
+  const char* oldXdg = std::getenv("XDG_DATA_HOME");
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedXdg = oldXdg ? oldXdg : "", savedHome = oldHome ? oldHome : "";
+
+  setenv("XDG_DATA_HOME", "/data/home", 1);
+  setenv("HOME", "/home/player", 1);
+  EXPECT_EQ(FileStoreBackend::defaultPath(), "/data/home/picname/settings.txt");
+  setenv("XDG_DATA_HOME", "relative/dir", 1);  // not absolute: ignored
+  EXPECT_EQ(FileStoreBackend::defaultPath(), "/home/player/.local/share/picname/settings.txt");
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(FileStoreBackend::defaultPath(), "/home/player/.local/share/picname/settings.txt");
+
+  if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+  if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+  else unsetenv("HOME");
+}
+
+// A child process rewrites a large store as fast as it can, each generation with every key set
+// to the generation number, and is killed at random moments. Whatever instant the kill lands on,
+// the file must hold one complete generation, never older than what was already seen.
+TEST_F(StoreTest, KilledWriterLeavesTheOldOrTheNewFileNeverADamagedOne) {
+  constexpr int kKeys = 3000;
+  constexpr int kRounds = 30;
+  auto keyName = [](int i) { return "LEVEL_PROGRESS_KEY_" + std::to_string(i); };
+
+  // One writer cycle as the child runs it (open, set every key, flush), timed here so the kills
+  // fall among the child's first few flushes whatever this machine's disk costs.
+  auto started = std::chrono::steady_clock::now();
+  openStore();
+  for (int i = 0; i < kKeys; ++i) store()->setIntegerForKey(keyName(i), 0);
+  ASSERT_TRUE(store()->flush());
+  store()->close();
+  const long cycleUs = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                             std::chrono::steady_clock::now() - started)
+                                             .count());
+
+  std::mt19937 rng(12345);
+  std::uniform_int_distribution<long> delayUs(cycleUs + 500, 4 * cycleUs + 2000);
+  int lastGeneration = 0;
+  int roundsThatAdvanced = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      openStore();
+      int generation = store()->getIntegerForKey(keyName(0));
+      for (;;) {
+        ++generation;
+        for (int i = 0; i < kKeys; ++i) store()->setIntegerForKey(keyName(i), generation);
+        if (!store()->flush()) _exit(3);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
+
+    Map values;
+    std::string error;
+    ASSERT_TRUE(FileStoreBackend::parse(readFile(path_), values, &error))
+        << "round " << round << ": " << error;
+    ASSERT_EQ(values.size(), static_cast<size_t>(kKeys));
+    const int generation = values.at(keyName(0));
+    for (const auto& kv : values) ASSERT_EQ(kv.second, generation) << kv.first;
+    ASSERT_GE(generation, lastGeneration);
+    if (generation > lastGeneration) ++roundsThatAdvanced;
+    lastGeneration = generation;
+  }
+  // The writer did get to write in most rounds, so the kills landed among real flushes.
+  EXPECT_GT(roundsThatAdvanced, kRounds / 2);
+  EXPECT_TRUE(filesStartingWith(dir_, "settings.txt.damaged-").empty());
+}
+
+}  // namespace
