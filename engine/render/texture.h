@@ -12,6 +12,7 @@ namespace engine {
 
 class Texture : public Ref {
  public:
+  // Both factories return autoreleased textures: retain one to keep it past the frame.
   // Takes RGBA8 pixels of width x height (may be 0 x 0).
   static Texture* createWithPixels(int width, int height, std::vector<uint8_t> rgba,
                                    const std::string& key = "");
