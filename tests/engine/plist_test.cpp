@@ -2,6 +2,7 @@
 // line for a missing or malformed file.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/core/file_utils.h"
@@ -176,6 +177,19 @@ TEST_F(PlistTest, AcceptsCommentsCdataAttributesAndEmptyForms) {
   EXPECT_EQ(d.objectForKey("big")->asString(), "9223372036854775807");
   EXPECT_TRUE(d.objectForKey("t")->asBool());
   EXPECT_EQ(d.valueForKey(""), "no name");
+}
+
+TEST_F(PlistTest, EveryTruncationOfAValidFileIsMalformed) {
+  std::string xml;
+  ASSERT_TRUE(engine::FileUtils::getInstance()->getString("plist_values.plist", xml));
+  const size_t end = xml.find("</plist>") + std::strlen("</plist>");
+  for (size_t cut = 0; cut < end; ++cut) {
+    engine::ValueMap out;
+    ASSERT_FALSE(Dictionary::parsePlist(xml.substr(0, cut), out)) << "cut at " << cut;
+    ASSERT_TRUE(out.empty());
+  }
+  engine::ValueMap out;
+  EXPECT_TRUE(Dictionary::parsePlist(xml.substr(0, end), out));
 }
 
 TEST_F(PlistTest, EmptyRootDictionaryIsValid) {
