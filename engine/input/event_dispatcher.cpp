@@ -292,8 +292,8 @@ void EventDispatcher::cancelAllTouches() {
 void EventDispatcher::compact() {
   if (dispatching_ > 0) return;
   std::vector<EventListener*> gone;
-  auto keep = std::remove_if(listeners_.begin(), listeners_.end(),
-                             [](const EventListener* l) { return !l->registered_; });
+  auto keep = std::stable_partition(listeners_.begin(), listeners_.end(),
+                                    [](const EventListener* l) { return l->registered_; });
   gone.assign(keep, listeners_.end());
   listeners_.erase(keep, listeners_.end());
   if (gone.empty()) return;
