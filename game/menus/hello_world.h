@@ -1,8 +1,16 @@
-// HelloWorld: the title screen.
+// HelloWorld: the title screen. A background, a title dropping in from above, a second title
+// swinging to and fro, and a play button rising from below one second after set-up; the play
+// button leads to the category screen and the back key goes to the host activity.
 #pragma once
 
+#include "engine/core/geometry.h"
+#include "engine/core/ref.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
+
+namespace engine {
+class Sprite;
+}
 
 class HelloWorld : public engine::Layer {
  public:
@@ -12,4 +20,41 @@ class HelloWorld : public engine::Layer {
   static HelloWorld* create();
   const char* getClassName() const override { return "HelloWorld"; }
   bool init() override;
+
+  // Claims every touch; a touch on the play button clicks, pulses it and fades to the category
+  // screen.
+  bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+  void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
+  // Logs where the touch ended.
+  void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+  // The back key goes to the host activity; the screen stays.
+  void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
+  // The play button's entrance, run once by the scheduler 1.0 s after set-up (dt ignored).
+  void load_btn(float dt);
+
+  void inspect(engine::Inspector& inspector) const override;
+
+  // Last touch position, in the layer's coordinates.
+  engine::Vec2 Touch_Location;
+  // The visible size (design units) when the screen was set up.
+  engine::Size Visible_Size;
+  float Scale_X = 1.0f;  // Visible_Size width / 768
+  float Scale_Y = 1.0f;  // Visible_Size height / 1024
+  // Children of the layer; plain handles.
+  engine::Sprite* BG_Sprite = nullptr;
+  engine::Sprite* Title_Sprite = nullptr;
+  engine::Sprite* Title2_Sprite = nullptr;
+  engine::Sprite* Play_Btn = nullptr;
+
+ protected:
+  HelloWorld() = default;
+  ~HelloWorld() override;
+  template <class T, class... Args>
+  friend T* engine::createWithInit(Args&&... args);
+
+ private:
+  // A design position (X, Y) in the layer: (visible width / 768 * X, visible height / 1024 * Y).
+  engine::Vec2 designPoint(float x, float y) const;
+  // The touch in the layer's coordinates.
+  engine::Vec2 layerLocation(const engine::Touch* touch) const;
 };

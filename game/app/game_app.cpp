@@ -1,0 +1,112 @@
+// Game_App: the launch sequence (view, frame rate, design resolution, first-run defaults, stored
+// state, music, level counts, first scene) and the background / foreground handling.
+#include "game/app/game_app.h"
+
+#include "engine/audio/sound_engine.h"
+#include "engine/director/director.h"
+#include "engine/director/gl_view.h"
+#include "engine/store/dictionary.h"
+#include "engine/store/settings_store.h"
+#include "game/app/game_state.h"
+#include "game/menus/hello_world.h"
+
+namespace {
+
+struct PersistedGlobal {
+  const char* const* key;
+  int* value;
+};
+
+// The globals written as first-run defaults and loaded at every launch, in their write order.
+const PersistedGlobal kPersisted[] = {
+    {&COIN_STORE_KEY, &COIN_STORE},         {&CURRENT_STEP_1_KEY, &CURRENT_STEP_1},
+    {&CURRENT_STEP_2_KEY, &CURRENT_STEP_2}, {&CURRENT_STEP_3_KEY, &CURRENT_STEP_3},
+    {&CURRENT_STEP_4_KEY, &CURRENT_STEP_4}, {&CURRENT_STEP_5_KEY, &CURRENT_STEP_5},
+};
+
+struct CategoryList {
+  const char* file;
+  int* levelCount;
+};
+
+const CategoryList kCategoryLists[] = {
+    {"Animal.plist", &MAX_1},  {"Fruit.plist", &MAX_2}, {"Vegetable.plist", &MAX_3},
+    {"Vehicle.plist", &MAX_4}, {"Bird.plist", &MAX_5},
+};
+
+// Every write is flushed at once, so a crash never loses more than the write in progress.
+void storeInteger(const char* key, int value) {
+  engine::SettingsStore* store = engine::SettingsStore::getInstance();
+  store->setIntegerForKey(key, value);
+  store->flush();
+}
+
+}  // namespace
+
+Game_App::Game_App() = default;
+
+Game_App::~Game_App() = default;
+
+void Game_App::initGLContextAttrs() {
+  engine::GLContextAttrs attrs;
+  attrs.redBits = 8;
+  attrs.greenBits = 8;
+  attrs.blueBits = 8;
+  attrs.alphaBits = 8;
+  attrs.depthBits = 24;
+  attrs.stencilBits = 8;
+  engine::GLView::setGLContextAttrs(attrs);
+}
+
+bool Game_App::applicationDidFinishLaunching() {
+  engine::Director* director = engine::Director::getInstance();
+  // On the phone the platform has made the view already; other hosts may not have.
+  if (director->getOpenGLView() == nullptr) {
+    director->setOpenGLView(engine::GLView::create("My Game"));
+  }
+  engine::GLView* view = director->getOpenGLView();
+
+  director->setDisplayStats(false);
+  director->setAnimationInterval(1.0f / 60);
+  if (view != nullptr) {
+    view->setDesignResolutionSize(768, 1024, engine::ResolutionPolicy::FIXED_HEIGHT);
+  }
+
+  engine::SettingsStore* store = engine::SettingsStore::getInstance();
+  ONE_TIME_LOAD = store->getIntegerForKey(ONE_TIME_LOAD_KEY);
+  if (ONE_TIME_LOAD == 0) {
+    // The defaults are the globals' initial values.
+    ONE_TIME_LOAD = 1;
+    storeInteger(ONE_TIME_LOAD_KEY, ONE_TIME_LOAD);
+    for (const PersistedGlobal& g : kPersisted) storeInteger(*g.key, *g.value);
+  }
+  for (const PersistedGlobal& g : kPersisted) *g.value = store->getIntegerForKey(*g.key);
+
+  if (MUSIC == 1) {
+    engine::SoundEngine::getInstance()->playBackgroundMusic("BG.mp3", true);
+  }
+
+  for (const CategoryList& list : kCategoryLists) {
+    *list.levelCount =
+        static_cast<int>(engine::Dictionary::createWithContentsOfFile(list.file).count());
+  }
+
+  director->runWithScene(HelloWorld::createScene());
+  return true;
+}
+
+void Game_App::applicationDidEnterBackground() {
+  engine::Director::getInstance()->stopAnimation();
+  if (MUSIC == 1) {
+    engine::SoundEngine::getInstance()->pauseBackgroundMusic();
+    engine::SoundEngine::getInstance()->pauseAllEffects();
+  }
+}
+
+void Game_App::applicationWillEnterForeground() {
+  engine::Director::getInstance()->startAnimation();
+  if (MUSIC == 1) {
+    engine::SoundEngine::getInstance()->resumeBackgroundMusic();
+    engine::SoundEngine::getInstance()->resumeAllEffects();
+  }
+}

@@ -1,0 +1,136 @@
+// HelloWorld: the title screen's set-up, its timeline, its touch handling and its back key.
+#include "game/menus/hello_world.h"
+
+#include "engine/actions/action_intervals.h"
+#include "engine/actions/easing.h"
+#include "engine/audio/sound_engine.h"
+#include "engine/core/log.h"
+#include "engine/director/director.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/input/event_listener.h"
+#include "engine/scene/inspector.h"
+#include "engine/scene/sprite.h"
+#include "game/app/game_state.h"
+#include "game/bridge/ad_call_jni.h"
+#include "game/menus/level_screen.h"
+
+engine::Scene* HelloWorld::createScene() {
+  engine::Scene* scene = engine::Scene::create();
+  if (scene == nullptr) return nullptr;
+  HelloWorld* layer = HelloWorld::create();
+  if (layer != nullptr) scene->addChild(layer);
+  return scene;
+}
+
+HelloWorld* HelloWorld::create() { return engine::createWithInit<HelloWorld>(); }
+
+HelloWorld::~HelloWorld() = default;
+
+engine::Vec2 HelloWorld::designPoint(float x, float y) const {
+  return engine::Vec2(Visible_Size.width / 768 * x, Visible_Size.height / 1024 * y);
+}
+
+engine::Vec2 HelloWorld::layerLocation(const engine::Touch* touch) const {
+  engine::Vec2 gl = engine::Director::getInstance()->convertToGL(touch->getLocationInView());
+  return convertToNodeSpace(gl);
+}
+
+bool HelloWorld::init() {
+  if (!engine::Layer::init()) return false;
+
+  engine::Director* director = engine::Director::getInstance();
+  Visible_Size = director->getVisibleSize();
+  Scale_X = Visible_Size.width / 768;
+  Scale_Y = Visible_Size.height / 1024;
+
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) {
+    onKeyReleased(key, event);
+  };
+  director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+
+  BG_Sprite = engine::Sprite::create("mainscreen_bg.png");
+  BG_Sprite->setPosition(Visible_Size.width / 2, Visible_Size.height / 2);
+  BG_Sprite->setScale(Scale_X, Scale_Y);
+  addChild(BG_Sprite, 0);
+
+  // Starts above the top edge and drops in.
+  Title_Sprite = engine::Sprite::create("mainscreen_title.png");
+  Title_Sprite->setPosition(designPoint(384, 1824));
+  Title_Sprite->setScale(Scale_X, Scale_Y);
+  addChild(Title_Sprite, 5);
+  Title_Sprite->runAction(
+      engine::EaseBackInOut::create(engine::MoveTo::create(1.0f, designPoint(384, 800))));
+
+  Title2_Sprite = engine::Sprite::create("mainscreen_title2.png");
+  Title2_Sprite->setPosition(designPoint(384, 550));
+  Title2_Sprite->setScale(Scale_X, Scale_Y);
+  addChild(Title2_Sprite, 4);
+  Title2_Sprite->runAction(engine::RepeatForever::create(engine::Sequence::create(
+      engine::RotateTo::create(1.0f, 5.0f), engine::RotateTo::create(1.0f, -10.0f))));
+
+  // Waits below the bottom edge until load_btn.
+  Play_Btn = engine::Sprite::create("Play_BTN.png");
+  Play_Btn->setPosition(designPoint(384, -674));
+  Play_Btn->setScale(Scale_X, Scale_Y);
+  addChild(Play_Btn, 5);
+
+  auto* touches = engine::EventListenerTouchOneByOne::create();
+  touches->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
+    return onTouchBegan(touch, event);
+  };
+  touches->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) {
+    onTouchMoved(touch, event);
+  };
+  touches->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) {
+    onTouchEnded(touch, event);
+  };
+  getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+
+  scheduleOnce([this](float dt) { load_btn(dt); }, 1.0f, "load_btn");
+  return true;
+}
+
+void HelloWorld::load_btn(float /*dt*/) {
+  Play_Btn->runAction(
+      engine::EaseBackInOut::create(engine::MoveTo::create(0.5f, designPoint(384, 350))));
+}
+
+bool HelloWorld::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
+  Touch_Location = layerLocation(touch);
+  if (Play_Btn->getBoundingBox().containsPoint(Touch_Location)) {
+    if (MUSIC == 1) {
+      engine::SoundEngine::getInstance()->playEffect("Click_1.mp3", false, 1.0f, 0.0f, 1.0f);
+    }
+    // The pulse returns to the normal scale, so it leaves the button as it found it.
+    Play_Btn->runAction(
+        engine::Sequence::create(engine::ScaleTo::create(0.2f, 0.8f * Scale_X, 0.8f * Scale_Y),
+                                 engine::ScaleTo::create(0.2f, Scale_X, Scale_Y)));
+    engine::Director::getInstance()->replaceScene(Level_Screen::createScene(), 0.5f);
+  }
+  return true;
+}
+
+void HelloWorld::onTouchMoved(engine::Touch* touch, engine::Event* /*event*/) {
+  Touch_Location = layerLocation(touch);
+}
+
+void HelloWorld::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/) {
+  Touch_Location = layerLocation(touch);
+  engine::log("x==>%f,y==>%f", Touch_Location.x, Touch_Location.y);
+}
+
+void HelloWorld::onKeyReleased(engine::KeyCode key, engine::Event* /*event*/) {
+  if (key == engine::KeyCode::KEY_BACK) AdCall_Jni::BackButtonClicked();
+}
+
+void HelloWorld::inspect(engine::Inspector& inspector) const {
+  inspector.member("Touch_Location", Touch_Location);
+  inspector.member("Visible_Size", Visible_Size);
+  inspector.member("Scale_X", Scale_X);
+  inspector.member("Scale_Y", Scale_Y);
+  inspector.node("BG_Sprite", BG_Sprite);
+  inspector.node("Title_Sprite", Title_Sprite);
+  inspector.node("Title2_Sprite", Title2_Sprite);
+  inspector.node("Play_Btn", Play_Btn);
+}
