@@ -97,6 +97,7 @@ ScrollView* Button::enclosingScrollView() const {
 
 bool Button::containsWorldPoint(const Vec2& worldPoint) const {
   const Size& size = getContentSize();
+  if (size.width <= 0 || size.height <= 0) return false;  // no image, nothing to tap
   return Rect(0, 0, size.width, size.height).containsPoint(convertToNodeSpace(worldPoint));
 }
 

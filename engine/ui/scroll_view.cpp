@@ -71,7 +71,8 @@ bool ScrollView::init() {
   inner_ = Node::create();
   if (inner_ == nullptr) return false;
   inner_->setAnchorPoint(Vec2(0, 0));
-  Node::addChild(inner_, 0);
+  // The three-argument form: the shorter ones dispatch to our own addChild (the inner container).
+  Node::addChild(inner_, 0, inner_->getTag());
 
   // Drags that start on empty parts of the list; buttons inside it swallow their own touches and
   // forward them through interceptTouch. Not swallowing, so the screen below still hears them.
@@ -226,29 +227,22 @@ bool ScrollView::interceptTouch(TouchPhase phase, int touchId, const Vec2& world
       const bool moving = std::fabs(velocity_) >= kCatchSpeed || y < getTopEndY() - 1.0f ||
                           y > getBottomEndY() + 1.0f;
       trackedTouch_ = touchId;
-      dragging_ = false;
       touchStart_ = worldPoint;
+      lastFingerY_ = fingerY(worldPoint);
+      rawY_ = rawFromShown(y);
       velocity_ = 0;
       sampleCount_ = 0;
+      addSample(lastFingerY_);
       // A finger on a moving list holds it: the drag is the view's from the start.
-      if (moving) {
-        dragging_ = true;
-        lastFingerY_ = fingerY(worldPoint);
-        rawY_ = rawFromShown(y);
-        addSample(lastFingerY_);
-      }
+      dragging_ = moving;
       return moving;
     }
     case TouchPhase::Moved: {
       if (touchId != trackedTouch_ || !touchEnabled_) return false;
       if (!dragging_) {
         if (worldPoint.distance(touchStart_) <= kDragThreshold) return false;
-        // The content follows the finger from here on, so it does not jump by the threshold.
+        // From here on the content keeps the offset the finger has from where it came down.
         dragging_ = true;
-        lastFingerY_ = fingerY(worldPoint);
-        rawY_ = rawFromShown(inner_->getPositionY());
-        addSample(lastFingerY_);
-        return true;
       }
       const float y = fingerY(worldPoint);
       rawY_ += y - lastFingerY_;
@@ -292,7 +286,10 @@ void ScrollView::update(float dt) {
     const float b = v0 + kSpringOmega * x0;
     float x = (x0 + b * dt) * e;
     float v = (v0 - kSpringOmega * b * dt) * e;
-    if (std::fabs(x) < 0.5f && std::fabs(v) < 20.0f) x = 0, v = 0;
+    if (std::fabs(x) < 0.5f && std::fabs(v) < 20.0f) {
+      x = 0;
+      v = 0;
+    }
     velocity_ = v;
     setInnerY(end + x);
     return;
