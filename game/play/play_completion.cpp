@@ -1,0 +1,57 @@
+// Play_Screen level completion: lifts the solved answer above the completion panel and makes
+// its letters hop, shows the panel, advances and stores the category's progress, awards and
+// stores 10 coins, and asks for a full-screen advertisement on every second completion.
+#include "engine/actions/action.h"
+#include "engine/actions/action_intervals.h"
+#include "engine/core/string_format.h"
+#include "engine/store/settings_store.h"
+#include "game/app/game_state.h"
+#include "game/bridge/ad_call_jni.h"
+#include "game/play/play_screen.h"
+
+void Play_Screen::LEVEL_COMPLETE(float /*dt*/) {
+  playEffect("magic_effect.mp3");
+
+  LOAD_ADD += 1;
+  if (LOAD_ADD == 2) {
+    AdCall_Jni::showFullScreenAd();
+    LOAD_ADD = 0;
+  }
+
+  // Re-ordering counts as a new arrival, so each letter lands above its box and all of them
+  // above the panel's background (also z 9, added at creation).
+  reorderChild(Logo_BG, 9);
+  reorderChild(Picture, 9);
+  for (int s = 0; s < Name_Length; ++s) reorderChild(Answer_Box[s], 9);
+  for (int i = 0; i < kTiles; ++i) {
+    if (Letter_State[i] != 1) continue;
+    engine::Label* letter = Letter_Label[i];
+    letter->setColor(engine::Color3B(255, 255, 255));
+    reorderChild(letter, 9);
+    letter->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        engine::JumpTo::create(1.0f, letter->getPosition(), 10.0f, 1),
+        engine::DelayTime::create(1.0f))));
+  }
+
+  Complete_BG->setPosition(design(384, 512));
+  Complete_Coin->setPosition(design(384, 250));
+  Perfect_Label->setPosition(design(384, 900));
+  Bonus_Label->setPosition(design(410, 250));
+  Home_Btn->setPosition(design(184, 100));
+  Next_Btn->setPosition(design(584, 100));
+
+  // A progress at or above the count (also one left above it by a shorter list) wraps to 1.
+  const Category_Row& r = row();
+  if (*r.progress < *r.level_count) {
+    *r.progress += 1;
+  } else {
+    *r.progress = 1;
+  }
+  engine::SettingsStore* store = engine::SettingsStore::getInstance();
+  store->setIntegerForKey(*r.progress_key, *r.progress);
+  store->flush();
+
+  COIN_STORE += 10;
+  storeCoins();
+  showCoins();
+}

@@ -1,0 +1,202 @@
+// Play_Screen input: the touch point, the touch-down dispatcher with its two modes (play input,
+// pop-up input), placing and taking back tiles, the answer check and the back key.
+#include <string>
+
+#include "engine/actions/action_intervals.h"
+#include "engine/core/log.h"
+#include "engine/director/director.h"
+#include "engine/scene/particle_effect.h"
+#include "game/menus/hello_world.h"
+#include "game/menus/level_screen.h"
+#include "game/play/play_screen.h"
+
+using engine::Color3B;
+
+namespace {
+const Color3B kBlack(0, 0, 0);
+const Color3B kWhite(255, 255, 255);
+const Color3B kRed(255, 0, 0);
+const Color3B kGreen(0, 255, 0);
+}  // namespace
+
+void Play_Screen::updateTouchLocation(engine::Touch* touch) {
+  engine::Vec2 gl = engine::Director::getInstance()->convertToGL(touch->getLocationInView());
+  Touch_Location = convertToNodeSpace(gl);
+}
+
+bool Play_Screen::hits(const engine::Node* node) const {
+  return node != nullptr && node->getBoundingBox().containsPoint(Touch_Location);
+}
+
+void Play_Screen::pressFeedback(engine::Node* button) {
+  playEffect("Click_2.mp3");
+  button->runAction(engine::Sequence::create(
+      engine::ScaleTo::create(0.2f, 0.8f * Scale_X, 0.8f * Scale_Y),
+      engine::ScaleTo::create(0.2f, Scale_X, Scale_Y)));
+}
+
+bool Play_Screen::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
+  updateTouchLocation(touch);
+  // The mode is read once: a row that closes play input does not switch the rows of this touch.
+  if (Input_Open) {
+    dispatchPlayInput();
+  } else {
+    dispatchPopupInput();
+  }
+  return true;
+}
+
+void Play_Screen::onTouchMoved(engine::Touch* touch, engine::Event* /*event*/) {
+  updateTouchLocation(touch);
+}
+
+void Play_Screen::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/) {
+  updateTouchLocation(touch);
+}
+
+// Every row is tested against the same point; every row that is hit acts, in order.
+void Play_Screen::dispatchPlayInput() {
+  auto* director = engine::Director::getInstance();
+  if (hits(Back_Btn)) {
+    pressFeedback(Back_Btn);
+    director->replaceScene(Level_Screen::createScene(), 0.5f);
+  }
+  if (hits(Name_Hint_Btn) && Name_Hint_Ready) {
+    pressFeedback(Name_Hint_Btn);
+    if (Can_Name_Hint) {
+      Name_Hint_Ready = false;
+      Hint_Choice = 2;
+      scheduleOnce([this](float dt) { GET_HINT(dt); }, 0.5f, "GET_HINT");
+    } else {
+      Show_Info_Popup();
+    }
+  }
+  if (hits(Remove_Char_Btn) && Remove_Char_Ready) {
+    pressFeedback(Remove_Char_Btn);
+    if (Can_Remove_Char) {
+      Remove_Char_Ready = false;
+      Hint_Choice = 1;
+      scheduleOnce([this](float dt) { GET_HINT(dt); }, 0.5f, "GET_HINT");
+    } else {
+      Show_Info_Popup();
+    }
+  }
+  for (int i = 0; i < kTiles; ++i) {
+    if (!hits(Letter_Tile[i])) continue;
+    Move_Busy = 0;
+    Selected_Letter = i;
+    if (Letter_State[i] == 0) {
+      Name_Method();
+    } else if (Letter_State[i] == 1) {
+      Alphabet_Method();
+    }
+  }
+  // The coin counter offers the hint pop-up (more coins for a rewarded video). Not while a hint
+  // purchase is pending: a reveal landing during the opening would solve the level, and the
+  // pop-up's Release_Popup would then reopen play input on the solved level.
+  if (hits(Coin_Frame) && !isScheduled("GET_HINT")) {
+    pressFeedback(Coin_Frame);
+    Show_Hint_Popup();
+  }
+}
+
+void Play_Screen::dispatchPopupInput() {
+  auto* director = engine::Director::getInstance();
+  if (hits(Next_Btn)) {
+    pressFeedback(Next_Btn);
+    director->replaceScene(row().create_scene(), 0.5f);
+  }
+  if (hits(Home_Btn)) {
+    pressFeedback(Home_Btn);
+    director->replaceScene(HelloWorld::createScene(), 0.5f);
+  }
+  if (hits(Popup_Yes_Btn)) {
+    pressFeedback(Popup_Yes_Btn);
+    Out_Hint_Popup();
+    scheduleOnce([this](float dt) { YES_METHOD(dt); }, 1.0f, "YES_METHOD");
+  }
+  if (hits(Popup_No_Btn)) {
+    pressFeedback(Popup_No_Btn);
+    Out_Hint_Popup();
+  }
+  if (hits(Popup_Ok_Btn)) {
+    pressFeedback(Popup_Ok_Btn);
+    Out_Info_Popup();
+  }
+}
+
+void Play_Screen::Name_Method() {
+  const int k = Selected_Letter;
+  for (int s = 0; s < Name_Length; ++s) {
+    if (Answer_Filled[s] != 0 || Move_Busy != 0) continue;
+    playEffect("Click_3.mp3");
+    Move_Busy = 1;
+    Answer_Filled[s] = 1;
+    Letter_State[k] = 1;
+    Letter_Home[k]->setVisible(false);
+    Letter_Label[k]->setColor(kWhite);
+    Letter_Tile[k]->setPosition(Answer_Box[s]->getPosition());
+    Letter_Label[k]->setPosition(Answer_Box[s]->getPosition());
+    Letter_Label[k]->setTag(s);
+    Answer_Box[s]->setTag(Pool_Letters[k]);
+    Filled_Count += 1;
+    Name_Compare();
+    engine::log("is name %d = false ", Pool_Letters[k]);
+  }
+}
+
+void Play_Screen::Alphabet_Method() {
+  const int k = Selected_Letter;
+  for (int s = 0; s < Name_Length; ++s) {
+    if (s != Letter_Label[k]->getTag() || Answer_Filled[s] != 1 || Move_Busy != 0) continue;
+    playEffect("Click_3.mp3");
+    Move_Busy = 1;
+    Answer_Filled[s] = 0;
+    Letter_State[k] = 0;
+    Letter_Home[k]->setVisible(true);
+    Letter_Label[k]->setColor(kBlack);
+    Letter_Tile[k]->setPosition(Letter_Home[k]->getPosition());
+    Letter_Label[k]->setPosition(Letter_Home[k]->getPosition());
+    Filled_Count -= 1;
+    Answer_Box[s]->setTag(0);
+    Letter_Label[k]->setTag(Pool_Letters[k]);
+  }
+  // Clears the red of a wrong full answer.
+  for (int i = 0; i < kTiles; ++i) {
+    if (Letter_State[i] == 0) Letter_Label[i]->setColor(kBlack);
+    if (Letter_State[i] == 1) Letter_Label[i]->setColor(kWhite);
+  }
+}
+
+void Play_Screen::Name_Compare() {
+  Correct_Count = 0;
+  for (int s = 0; s < Name_Length; ++s) {
+    if (Answer_Box[s]->getTag() == Name_Chars[s]) {
+      Correct_Count += 1;
+      engine::log("count = %d ", Correct_Count);
+      if (Correct_Count != Name_Length) continue;
+      for (int i = 0; i < kTiles; ++i) {
+        if (Letter_State[i] == 1) Letter_Label[i]->setColor(kGreen);
+      }
+      Input_Open = false;
+      engine::log("***** level complete *****");
+      Complete_Effect = engine::ParticleEffect::create("Complete_Part.plist");
+      Complete_Effect->setPosition(Visible_Size.width / 768.0f * 384.0f,
+                                   Visible_Size.height / 1024.0f * 512.0f);
+      addChild(Complete_Effect, 100);
+      scheduleOnce([this](float dt) { LEVEL_COMPLETE(dt); }, 1.0f, "LEVEL_COMPLETE");
+    } else if (Filled_Count == Name_Length) {
+      // Runs once per wrong slot, as the check walks the slots.
+      playEffect("Click_1.mp3");
+      for (int i = 0; i < kTiles; ++i) {
+        if (Letter_State[i] == 1) Letter_Label[i]->setColor(kRed);
+        if (Letter_State[i] == 0) Letter_Label[i]->setColor(kBlack);
+      }
+    }
+  }
+}
+
+void Play_Screen::onKeyReleased(engine::KeyCode key, engine::Event* /*event*/) {
+  if (key != engine::KeyCode::KEY_BACK) return;
+  engine::Director::getInstance()->replaceScene(Level_Screen::createScene(), 0.5f);
+}

@@ -1,0 +1,312 @@
+// Play_Screen creation: start values, the level set-up (answer, pool, shuffle), the layout of
+// every node, the listeners and the per-frame callback; plus the small helpers the other play
+// files share and the inspection report.
+#include "game/play/play_screen.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/actions/action_intervals.h"
+#include "engine/audio/sound_engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/string_format.h"
+#include "engine/director/director.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/input/event_listener.h"
+#include "engine/scene/inspector.h"
+#include "engine/store/dictionary.h"
+#include "engine/store/settings_store.h"
+#include "game/app/game_state.h"
+
+using engine::Color3B;
+using engine::Vec2;
+
+namespace {
+
+const Vec2 kCentre(0.5f, 0.5f);
+// Far outside every screen: a node here exists but can be neither seen nor tapped.
+constexpr float kParked = 500000.0f;
+
+// x of the first answer slot for an answer of the given length.
+int firstSlotX(int length) {
+  switch (length) {
+    case 3: return 284;
+    case 4: return 230;
+    case 5: return 185;
+    case 6: return 140;
+    default: return 85;
+  }
+}
+
+}  // namespace
+
+bool Play_Screen::init() {
+  if (!Layer::init()) return false;
+
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) {
+    onKeyReleased(key, event);
+  };
+  getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+
+  Input_Open = true;
+  Remove_Char_Ready = true;
+  Name_Hint_Ready = true;
+  Letter_Pos_X = 85;
+  Letter_Pos_Y = 220;
+  Answer_Pos_Y = 450;
+  Selected_Letter = 0;
+  Move_Busy = 0;
+  Correct_Count = 0;
+  Filled_Count = 0;
+  Remove_Found = 0;
+  Chars_Removed = 0;
+  Hint_Choice = 0;
+  Can_Remove_Char = false;
+  Can_Name_Hint = false;
+
+  setUpLevel();
+  layOut();
+
+  HINT_CHECK();
+  scheduleUpdate();
+  auto* touches = engine::EventListenerTouchOneByOne::create();
+  touches->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
+  touches->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
+  touches->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
+  getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+  return true;
+}
+
+void Play_Screen::setUpLevel() {
+  const Category_Row& r = row();
+  engine::Dictionary list = engine::Dictionary::createWithContentsOfFile(r.list_file);
+  if (r.logs_total_count) engine::log("Total count is %d", static_cast<int>(list.count()));
+
+  std::string key = engine::stringFormat(r.key_format, *r.progress);
+  std::string answer = list.valueForKey(key);
+  // Every letter of the answer needs a tile and a slot: a longer answer cannot be played, so the
+  // level is set up as for a missing one instead of overrunning the pool.
+  if (answer.size() > static_cast<size_t>(kMaxAnswer)) {
+    engine::log("%s: answer of %s has %d letters, more than %d; the level is left empty",
+                r.list_file, key.c_str(), static_cast<int>(answer.size()), kMaxAnswer);
+    answer.clear();
+  }
+  engine::log("Fetch Values are = %s ", answer.c_str());
+
+  Name_Length = static_cast<int>(answer.size());
+  engine::log("Length is = %d ", Name_Length);
+  Answer_Pos_X = firstSlotX(Name_Length);
+  Name_Text = answer;
+
+  for (int s = 0; s < Name_Length; ++s) {
+    Name_Chars[s] = static_cast<int>(static_cast<signed char>(answer[s]));
+    engine::log("Char is = %c ", Name_Chars[s]);
+  }
+
+  for (int p = 0; p < kTiles; ++p) {
+    if (p < Name_Length) {
+      Pool_Letters[p] = static_cast<int>(static_cast<signed char>(answer[p]));
+    } else {
+      int f = 65 + static_cast<int>(engine::randomArc4() % 26u);
+      Pool_Letters[p] = f;
+      Filler_Letters[p] = f;
+    }
+    engine::log("Array SEQ is %d = %c ", p, Filler_Letters[p]);
+  }
+
+  for (int i = 1; i < kTiles; ++i) {
+    int j = static_cast<int>(engine::randomLrand48() % (i + 1));
+    std::swap(Pool_Letters[i], Pool_Letters[j]);
+  }
+
+  for (int i = 0; i < kTiles; ++i) {
+    Tile_Letters[i] = Pool_Letters[i];
+    engine::log("Rand SEQ -->  %c", Tile_Letters[i]);
+  }
+
+  Visible_Size = engine::Director::getInstance()->getVisibleSize();
+  Scale_X = Visible_Size.width / 768.0f;
+  Scale_Y = Visible_Size.height / 1024.0f;
+}
+
+void Play_Screen::layOut() {
+  const Category_Row& r = row();
+  BG_Sprite = addSprite("playscreen_bg.png", kCentre, design(384, 512), 0);
+  Top_Frame = addSprite("Top_Frame.png", Vec2(0.5f, 1.0f), design(384, 1024), 0);
+  Bottom_Frame = addSprite("Bottom_frame.png", Vec2(0.5f, 0.0f), design(384, 0), 0);
+  Logo_BG = addSprite("LOGO_BG.png", kCentre, design(384, 680), 0);
+  Picture = addSprite(engine::stringFormat(r.picture_format, *r.progress).c_str(), kCentre,
+                      design(384, 680), 5);
+  Back_Btn = addSprite("BACK_BTN.png", kCentre, design(60, 900), 5);
+
+  for (int s = 0; s < Name_Length; ++s) {
+    Answer_Filled[s] = 0;
+    Answer_Box[s] = addSprite("Blank_Box.png", kCentre, design(Answer_Pos_X, Answer_Pos_Y), 4);
+    Answer_Box[s]->setTag(0);
+    Answer_Pos_X += 100;
+    if (s == 6) {
+      Answer_Pos_X = 85;
+      Answer_Pos_Y -= 100;
+    }
+  }
+
+  for (int i = 0; i < kTiles; ++i) {
+    Letter_State[i] = 0;
+    Removed_Mark[i] = 0;
+    Vec2 home = design(Letter_Pos_X, Letter_Pos_Y);
+    Letter_Home[i] = addSprite("Name_Box.png", kCentre, home, 5);
+    Letter_Home[i]->setVisible(true);
+    Letter_Tile[i] = addSprite("Name_Box.png", kCentre, home, 5);
+    Letter_Tile[i]->setVisible(false);
+    Letter_Tile[i]->setTag(Pool_Letters[i]);
+    Letter_Label[i] = addLabel(engine::stringFormat("%c", Pool_Letters[i]), 60, home, 5,
+                               Color3B(0, 0, 0));
+    Letter_Label[i]->setTag(Pool_Letters[i]);
+    Letter_Pos_X += 100;
+    if (i == 6) {
+      Letter_Pos_X = 85;
+      Letter_Pos_Y -= 100;
+    }
+  }
+
+  Name_Hint_Btn = addSprite("Name_Hint_BTN.png", Vec2(1.0f, 0.5f), design(768, 600), 5);
+  // The price sits in the button's own coordinates and takes the button's scale.
+  Hint_Cost_Label = engine::Label::createWithTTF("30", "arial.ttf", 30);
+  Hint_Cost_Label->setAnchorPoint(kCentre);
+  Hint_Cost_Label->setPosition(65, 35);
+  Name_Hint_Btn->addChild(Hint_Cost_Label, 0);
+
+  Remove_Char_Btn = addSprite("Remove_Char_BTN.png", Vec2(1.0f, 0.5f), design(768, 750), 5);
+  Remove_Cost_Label = engine::Label::createWithTTF("20", "arial.ttf", 30);
+  Remove_Cost_Label->setAnchorPoint(kCentre);
+  Remove_Cost_Label->setPosition(65, 35);
+  Remove_Char_Btn->addChild(Remove_Cost_Label, 0);
+
+  Progress_Label = addLabel(engine::stringFormat("%d/%d", *r.progress, *r.level_count), 50,
+                            design(384, 900), 3, Color3B(255, 255, 255));
+  Coin_Frame = addSprite("Coin_frame.png", kCentre, design(660, 900), 3);
+  Coin_Label = addLabel(engine::stringFormat("%d", COIN_STORE), 40, design(690, 900), 3,
+                        Color3B(255, 255, 255));
+
+  const Vec2 parked = design(kParked, kParked);
+  Hint_Popup = addSprite("Popup_Frame_1.png", kCentre, parked, 10);
+  Popup_Yes_Btn = addSprite("Popup_Yes.png", kCentre, parked, 10);
+  Popup_No_Btn = addSprite("Popup_No.png", kCentre, parked, 10);
+  Info_Popup = addSprite("Popup_Frame_2.png", kCentre, parked, 10);
+  Popup_Ok_Btn = addSprite("Popup_Ok.png", kCentre, parked, 10);
+  for (engine::Sprite* popup : {Hint_Popup, Popup_Yes_Btn, Popup_No_Btn, Info_Popup, Popup_Ok_Btn}) {
+    popup->setScale(0.0f * Scale_X, 0.0f * Scale_Y);
+  }
+
+  Complete_BG = addSprite("LC_BG.png", kCentre, parked, 9);
+  Complete_BG->setOpacity(230);
+  Complete_Coin = addSprite("Coin_frame.png", kCentre, parked, 10);
+  Perfect_Label = addLabel("PERFECT !", 60, parked, 10, Color3B(255, 255, 255));
+  Bonus_Label = addLabel("+10", 40, parked, 10, Color3B(255, 255, 255));
+  Home_Btn = addSprite("Home_BTN.png", kCentre, parked, 10);
+  Next_Btn = addSprite("Next_BTN.png", kCentre, parked, 10);
+}
+
+Vec2 Play_Screen::design(float x, float y) const { return Vec2(Scale_X * x, Scale_Y * y); }
+
+engine::Sprite* Play_Screen::addSprite(const char* file, const Vec2& anchor, const Vec2& pos,
+                                       int z) {
+  engine::Sprite* sprite = engine::Sprite::create(file);
+  sprite->setAnchorPoint(anchor);
+  sprite->setPosition(pos);
+  sprite->setScale(Scale_X, Scale_Y);
+  addChild(sprite, z);
+  return sprite;
+}
+
+engine::Label* Play_Screen::addLabel(const std::string& text, float fontSize, const Vec2& pos,
+                                     int z, const Color3B& color) {
+  engine::Label* label = engine::Label::createWithTTF(text, "arial.ttf", fontSize);
+  label->setAnchorPoint(kCentre);
+  label->setPosition(pos);
+  label->setScale(Scale_X, Scale_Y);
+  label->setColor(color);
+  addChild(label, z);
+  return label;
+}
+
+void Play_Screen::playEffect(const char* file) const {
+  if (MUSIC == 1) engine::SoundEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+void Play_Screen::storeCoins() const {
+  engine::SettingsStore* store = engine::SettingsStore::getInstance();
+  store->setIntegerForKey(COIN_STORE_KEY, COIN_STORE);
+  store->flush();
+}
+
+void Play_Screen::showCoins() { Coin_Label->setString(engine::stringFormat("%d", COIN_STORE)); }
+
+void Play_Screen::inspect(engine::Inspector& in) const {
+  auto ints = [](const int* values, int n) { return std::vector<int>(values, values + n); };
+  auto nodes = [&in](const std::string& name, const auto* list, int n) {
+    for (int i = 0; i < n; ++i) in.node(name + "[" + std::to_string(i) + "]", list[i]);
+  };
+  in.member("Category", std::string(row().category));
+  in.member("Touch_Location", Touch_Location);
+  in.member("Visible_Size", Visible_Size);
+  in.member("Scale_X", Scale_X);
+  in.member("Scale_Y", Scale_Y);
+  in.member("Input_Open", Input_Open);
+  in.node("BG_Sprite", BG_Sprite);
+  in.node("Top_Frame", Top_Frame);
+  in.node("Bottom_Frame", Bottom_Frame);
+  in.node("Logo_BG", Logo_BG);
+  in.node("Picture", Picture);
+  in.node("Back_Btn", Back_Btn);
+  in.node("Name_Hint_Btn", Name_Hint_Btn);
+  in.node("Remove_Char_Btn", Remove_Char_Btn);
+  in.member("Name_Hint_Ready", Name_Hint_Ready);
+  in.member("Remove_Char_Ready", Remove_Char_Ready);
+  nodes("Letter_Tile", Letter_Tile, kSlots);
+  nodes("Letter_Home", Letter_Home, kSlots);
+  nodes("Answer_Box", Answer_Box, kSlots);
+  nodes("Letter_Label", Letter_Label, kSlots);
+  in.member("Answer_Filled", ints(Answer_Filled, kSlots));
+  in.member("Letter_State", ints(Letter_State, kSlots));
+  in.member("Letter_Pos_X", Letter_Pos_X);
+  in.member("Letter_Pos_Y", Letter_Pos_Y);
+  in.member("Answer_Pos_X", Answer_Pos_X);
+  in.member("Answer_Pos_Y", Answer_Pos_Y);
+  in.member("Name_Length", Name_Length);
+  in.member("Move_Busy", Move_Busy);
+  in.member("Selected_Letter", Selected_Letter);
+  in.member("Correct_Count", Correct_Count);
+  in.member("Filled_Count", Filled_Count);
+  in.member("Pool_Letters", ints(Pool_Letters, kTiles));
+  in.member("Name_Chars", ints(Name_Chars, kSlots));
+  in.member("Filler_Letters", ints(Filler_Letters, kTiles));
+  in.member("Tile_Letters", ints(Tile_Letters, kTiles));
+  in.node("Complete_Effect", Complete_Effect);
+  in.member("Name_Text", Name_Text);
+  in.member("Remove_Found", Remove_Found);
+  in.member("Removed_Mark", ints(Removed_Mark, kTiles));
+  in.member("Chars_Removed", Chars_Removed);
+  in.node("Coin_Frame", Coin_Frame);
+  in.node("Progress_Label", Progress_Label);
+  in.node("Coin_Label", Coin_Label);
+  in.node("Remove_Cost_Label", Remove_Cost_Label);
+  in.node("Hint_Cost_Label", Hint_Cost_Label);
+  in.node("Complete_BG", Complete_BG);
+  in.node("Complete_Coin", Complete_Coin);
+  in.node("Perfect_Label", Perfect_Label);
+  in.node("Bonus_Label", Bonus_Label);
+  in.node("Next_Btn", Next_Btn);
+  in.node("Home_Btn", Home_Btn);
+  in.node("Hint_Popup", Hint_Popup);
+  in.node("Popup_Yes_Btn", Popup_Yes_Btn);
+  in.node("Popup_No_Btn", Popup_No_Btn);
+  in.member("Hint_Choice", Hint_Choice);
+  in.member("Can_Remove_Char", Can_Remove_Char);
+  in.member("Can_Name_Hint", Can_Name_Hint);
+  in.node("Info_Popup", Info_Popup);
+  in.node("Popup_Ok_Btn", Popup_Ok_Btn);
+}

@@ -1,0 +1,135 @@
+// Play_Screen: the one implementation behind the five category play screens. It holds the state
+// of one level (answer, pool of fourteen tiles, answer slots), lays the screen out, handles taps
+// and the back key, checks the answer, completes the level, sells the two hints, runs the
+// pop-ups and credits rewarded coins. A category class only chooses its table row.
+#pragma once
+
+#include <string>
+
+#include "engine/core/geometry.h"
+#include "engine/scene/label.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/particle_effect.h"
+#include "engine/scene/sprite.h"
+#include "game/play/category_table.h"
+
+class Play_Screen : public engine::Layer {
+ public:
+  static constexpr int kTiles = 14;      // tiles in the pool
+  static constexpr int kSlots = 15;      // room of the slot arrays
+  static constexpr int kMaxAnswer = 14;  // longest usable answer: every letter needs a tile
+
+  // Layer hooks, in the order of their slots (the destructor is protected, below).
+  void update(float dt) override;
+  bool init() override;
+  bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+  void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
+  void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+  void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
+
+  // Plain members (the deferred ones take the scheduler's elapsed time and ignore it).
+  void HINT_CHECK();
+  void LEVEL_COMPLETE(float dt);
+  void Show_Hint_Popup();
+  void Out_Hint_Popup();
+  void YES_METHOD(float dt);
+  void Release_Popup(float dt);
+  void GET_HINT(float dt);
+  void Show_Info_Popup();
+  void Out_Info_Popup();
+  void Name_Compare();
+  void Name_Method();
+  void Alphabet_Method();
+  void Name_Hint_Method();
+  void Remove_Char_Method();
+
+  const Category_Row& row() const { return *row_; }
+  // Reports every named node and member (for the scripted host and the browser page).
+  void inspect(engine::Inspector& inspector) const override;
+
+  // The level's state. Handles are non-owning: the scene graph owns the nodes.
+  engine::Vec2 Touch_Location;
+  engine::Size Visible_Size;
+  float Scale_X = 0;
+  float Scale_Y = 0;
+  bool Input_Open = false;
+  engine::Sprite* BG_Sprite = nullptr;
+  engine::Sprite* Top_Frame = nullptr;
+  engine::Sprite* Bottom_Frame = nullptr;
+  engine::Sprite* Logo_BG = nullptr;
+  engine::Sprite* Picture = nullptr;
+  engine::Sprite* Back_Btn = nullptr;
+  engine::Sprite* Name_Hint_Btn = nullptr;
+  engine::Sprite* Remove_Char_Btn = nullptr;
+  bool Name_Hint_Ready = false;
+  bool Remove_Char_Ready = false;
+  engine::Sprite* Letter_Tile[kSlots] = {};
+  engine::Sprite* Letter_Home[kSlots] = {};
+  engine::Sprite* Answer_Box[kSlots] = {};
+  engine::Label* Letter_Label[kSlots] = {};
+  int Answer_Filled[kSlots] = {};
+  int Letter_State[kSlots] = {};
+  int Letter_Pos_X = 0;
+  int Letter_Pos_Y = 0;
+  int Answer_Pos_X = 0;
+  int Answer_Pos_Y = 0;
+  int Name_Length = 0;
+  int Move_Busy = 0;
+  int Selected_Letter = 0;
+  int Correct_Count = 0;
+  int Filled_Count = 0;
+  int Pool_Letters[kTiles] = {};
+  int Name_Chars[kSlots] = {};
+  int Filler_Letters[kTiles] = {};
+  int Tile_Letters[kTiles] = {};
+  engine::ParticleEffect* Complete_Effect = nullptr;
+  std::string Name_Text;
+  int Remove_Found = 0;
+  int Removed_Mark[kTiles] = {};
+  int Chars_Removed = 0;
+  engine::Sprite* Coin_Frame = nullptr;
+  engine::Label* Progress_Label = nullptr;
+  engine::Label* Coin_Label = nullptr;
+  engine::Label* Remove_Cost_Label = nullptr;
+  engine::Label* Hint_Cost_Label = nullptr;
+  engine::Sprite* Complete_BG = nullptr;
+  engine::Sprite* Complete_Coin = nullptr;
+  engine::Label* Perfect_Label = nullptr;
+  engine::Label* Bonus_Label = nullptr;
+  engine::Sprite* Next_Btn = nullptr;
+  engine::Sprite* Home_Btn = nullptr;
+  engine::Sprite* Hint_Popup = nullptr;
+  engine::Sprite* Popup_Yes_Btn = nullptr;
+  engine::Sprite* Popup_No_Btn = nullptr;
+  int Hint_Choice = 0;
+  bool Can_Remove_Char = false;
+  bool Can_Name_Hint = false;
+  engine::Sprite* Info_Popup = nullptr;
+  engine::Sprite* Popup_Ok_Btn = nullptr;
+
+ protected:
+  explicit Play_Screen(const Category_Row& row) : row_(&row) {}
+  ~Play_Screen() override = default;
+
+ private:
+  void setUpLevel();
+  void layOut();
+  // Layer coordinates of a design position.
+  engine::Vec2 design(float x, float y) const;
+  engine::Sprite* addSprite(const char* file, const engine::Vec2& anchor, const engine::Vec2& pos,
+                            int z);
+  engine::Label* addLabel(const std::string& text, float fontSize, const engine::Vec2& pos, int z,
+                          const engine::Color3B& color);
+  void updateTouchLocation(engine::Touch* touch);
+  bool hits(const engine::Node* node) const;
+  void pressFeedback(engine::Node* button);
+  void playEffect(const char* file) const;
+  void storeCoins() const;
+  void showCoins();
+  void openPopup(engine::Sprite* const* nodes, const engine::Vec2* openedAt, int count);
+  void closePopup(engine::Sprite* const* nodes, int count);
+  void dispatchPlayInput();
+  void dispatchPopupInput();
+
+  const Category_Row* row_;
+};
