@@ -129,9 +129,9 @@ void Button::cancelTouch() {
 }
 
 bool Button::onBegan(Touch* touch) {
-  if (touchId_ != -1) return false;  // one finger at a time
   const Vec2 p = touch->getLocation();
   if (!hitTest(p)) return false;
+  // The newest finger wins; an older one (perhaps lost while input was paused) is forgotten.
   touchId_ = touch->getId();
   tracking_ = true;
   handedOver_ = false;

@@ -81,7 +81,7 @@ bool ScrollView::init() {
   listener_->setSwallowTouches(false);
   listener_->onTouchBegan = [this](Touch* t, Event*) {
     const Vec2 p = t->getLocation();
-    if (!touchEnabled_ || trackedTouch_ != -1 || !ancestorsVisible() || !isInsideView(p)) return false;
+    if (!touchEnabled_ || !ancestorsVisible() || !isInsideView(p)) return false;
     interceptTouch(TouchPhase::Began, t->getId(), p);
     return true;
   };
@@ -222,7 +222,8 @@ void ScrollView::stopTracking() {
 bool ScrollView::interceptTouch(TouchPhase phase, int touchId, const Vec2& worldPoint) {
   switch (phase) {
     case TouchPhase::Began: {
-      if (!touchEnabled_ || trackedTouch_ != -1) return false;
+      // The newest finger takes the list over; an older one's moves are ignored from now on.
+      if (!touchEnabled_) return false;
       const float y = inner_->getPositionY();
       const bool moving = std::fabs(velocity_) >= kCatchSpeed || y < getTopEndY() - 1.0f ||
                           y > getBottomEndY() + 1.0f;

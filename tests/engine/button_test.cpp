@@ -161,6 +161,20 @@ TEST_F(ButtonTest, SwallowsItsTouchSoTheLayerBelowDoesNotSeeIt) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(ButtonTest, ATouchWhoseEndWasNeverDeliveredDoesNotBlockTheNextTap) {
+  Button* b = addButton();
+  run();
+  down(Vec2(300, 500));
+  director()->getEventDispatcher()->pauseEventListenersForTarget(b);
+  up(Vec2(300, 500));  // lost: the button never hears of it
+  director()->getEventDispatcher()->resumeEventListenersForTarget(b);
+  EXPECT_EQ(clicks, 0);
+  down(Vec2(300, 500), 1);
+  up(Vec2(300, 500), 1);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(b->isHighlighted());
+}
+
 TEST_F(ButtonTest, ClickListenerMayReplaceTheSceneThatHoldsTheButton) {
   Button* b = addButton();
   b->addClickEventListener([this](engine::Node*) {
