@@ -60,6 +60,10 @@ public final class StandInHost {
       System.exit(2);
     }
     double seconds = args.length > 2 ? Double.parseDouble(args[2]) : 3.0;
+    if (!new java.io.File(args[1]).isDirectory() && !new java.io.File(args[1]).mkdirs()) {
+      System.err.println("cannot create the data folder " + args[1]);
+      System.exit(2);
+    }
     StandInHost host = new StandInHost("picname", args[0], args[1]);
     host.surfaceCreated(768, 1024);
     host.run(seconds);
