@@ -139,6 +139,13 @@ public final class JniBridgeTest {
     checkEquals(before + 30, TestHooks.totalFrames(), "frames run again after resume");
     checkEquals(List.of("resume_music", "resume_effects"), sound(),
         "resume resumes music, then effects");
+
+    // The phone re-creates the surface after a resume: the running game goes on, no new launch.
+    TestHooks.clearRecords();
+    host.surfaceCreated(768, 1024);
+    host.frames(1);
+    checkEquals(List.of(), sound(), "a re-created surface does not launch again");
+    checkEquals("HelloWorld", TestHooks.runningScreen(), "the title screen survives the new surface");
   }
 
   // Each bridge method reaches the host method of its name; the signatures are exact because the
