@@ -195,6 +195,8 @@ struct BackgroundCase {
   std::vector<std::string> onBackground, onForeground;
 };
 
+void PrintTo(const BackgroundCase& c, std::ostream* os) { *os << "MUSIC_" << c.music; }
+
 class AppBackgroundTest : public AppTest, public ::testing::WithParamInterface<BackgroundCase> {};
 
 std::vector<std::string> ops(const engine::RecordingSoundEngine& sound) {
@@ -237,6 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
     Music, AppBackgroundTest,
     ::testing::Values(BackgroundCase{1, {"pause_music", "pause_effects"},
                                      {"resume_music", "resume_effects"}},
-                      BackgroundCase{0, {}, {}}));
+                      BackgroundCase{0, {}, {}}),
+    [](const ::testing::TestParamInfo<BackgroundCase>& info) {
+      return ::testing::PrintToString(info.param);
+    });
 
 }  // namespace

@@ -353,6 +353,10 @@ struct ScreenCase {
   float visibleWidth, scaleX;
 };
 
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+  *os << c.frame.width << "x" << c.frame.height;
+}
+
 class TitleOnScreenTest : public TitleTest, public ::testing::WithParamInterface<ScreenCase> {};
 
 TEST_P(TitleOnScreenTest, ScalesHorizontallyWithTheVisibleWidth) {
@@ -377,6 +381,9 @@ TEST_P(TitleOnScreenTest, ScalesHorizontallyWithTheVisibleWidth) {
 INSTANTIATE_TEST_SUITE_P(Screens, TitleOnScreenTest,
                          ::testing::Values(ScreenCase{engine::Size(768, 1024), 768, 1.0f},
                                            ScreenCase{engine::Size(1536, 2048), 768, 1.0f},
-                                           ScreenCase{engine::Size(1080, 1920), 576, 0.75f}));
+                                           ScreenCase{engine::Size(1080, 1920), 576, 0.75f}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
+                           return ::testing::PrintToString(info.param);
+                         });
 
 }  // namespace
