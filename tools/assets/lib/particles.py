@@ -1,0 +1,102 @@
+"""Writes the two particle effects as property lists in the particle-designer
+format the engine reads. Bubble_BG_Part names its texture file (bubble.png,
+rendered from art/bubble.svg); Complete_Part carries its star texture inline
+as gzip + base64 data and names a file that is not shipped, so the engine's
+embedded-texture path is the one that loads it."""
+import base64
+import gzip
+import os
+import plistlib
+import sys
+
+GL_ONE = 1
+GL_SRC_ALPHA = 770
+GL_ONE_MINUS_SRC_ALPHA = 771
+
+COMMON = {
+    "configName": "",
+    "emitterType": 0,
+    "radialAcceleration": 0.0, "radialAccelVariance": 0.0,
+    "tangentialAcceleration": 0.0, "tangentialAccelVariance": 0.0,
+    "sourcePositionx": 0.0, "sourcePositiony": 0.0,
+    "rotationStart": 0.0, "rotationStartVariance": 0.0,
+    "rotationEnd": 0.0, "rotationEndVariance": 0.0,
+    "maxRadius": 0.0, "maxRadiusVariance": 0.0, "minRadius": 0.0,
+    "rotatePerSecond": 0.0, "rotatePerSecondVariance": 0.0,
+    "startColorVarianceRed": 0.0, "startColorVarianceGreen": 0.0,
+    "startColorVarianceBlue": 0.0, "startColorVarianceAlpha": 0.0,
+    "finishColorVarianceRed": 0.0, "finishColorVarianceGreen": 0.0,
+    "finishColorVarianceBlue": 0.0, "finishColorVarianceAlpha": 0.0,
+    "finishParticleSizeVariance": 0.0,
+}
+
+
+def bubbles():
+    """Slow, sparse, translucent bubbles drifting up behind the pack list.
+    The emitter sits at the screen centre; bubbles start anywhere across the
+    width in the lower half (and just below the screen) and rise about 700
+    units over their life, fading out as they go."""
+    p = dict(COMMON)
+    p.update({
+        "configName": "Bubble_BG_Part",
+        "maxParticles": 36, "duration": -1.0,
+        "angle": 90.0, "angleVariance": 12.0,
+        "speed": 70.0, "speedVariance": 25.0,
+        "particleLifespan": 9.0, "particleLifespanVariance": 3.0,
+        "gravityx": 0.0, "gravityy": 4.0,
+        "sourcePositiony": -300.0,
+        "sourcePositionVariancex": 400.0, "sourcePositionVariancey": 280.0,
+        "startParticleSize": 40.0, "startParticleSizeVariance": 24.0,
+        "finishParticleSize": 64.0,
+        "startColorRed": 0.9, "startColorGreen": 0.97, "startColorBlue": 1.0, "startColorAlpha": 0.55,
+        "startColorVarianceRed": 0.1, "startColorVarianceAlpha": 0.15,
+        "finishColorRed": 0.8, "finishColorGreen": 0.95, "finishColorBlue": 1.0, "finishColorAlpha": 0.0,
+        "rotationStartVariance": 180.0,
+        "blendFuncSource": GL_SRC_ALPHA, "blendFuncDestination": GL_ONE_MINUS_SRC_ALPHA,
+        "textureFileName": "bubble.png",
+    })
+    return p
+
+
+def burst(star_png):
+    """A 0.4 s burst of about 200 coloured stars flung up and out from the
+    emitter, tumbling and falling under gravity for about 1.2 s."""
+    with open(star_png, "rb") as f:
+        # mtime=0 keeps the gzip bytes, and so the list, identical across builds.
+        packed = gzip.compress(f.read(), compresslevel=9, mtime=0)
+    p = dict(COMMON)
+    p.update({
+        "configName": "Complete_Part",
+        "maxParticles": 220, "duration": 0.4,
+        "angle": 90.0, "angleVariance": 80.0,
+        "speed": 520.0, "speedVariance": 180.0,
+        "particleLifespan": 1.2, "particleLifespanVariance": 0.35,
+        "gravityx": 0.0, "gravityy": -700.0,
+        "sourcePositionVariancex": 30.0, "sourcePositionVariancey": 20.0,
+        "startParticleSize": 34.0, "startParticleSizeVariance": 14.0,
+        "finishParticleSize": 14.0, "finishParticleSizeVariance": 6.0,
+        "rotationStart": 0.0, "rotationStartVariance": 180.0,
+        "rotationEnd": 360.0, "rotationEndVariance": 360.0,
+        "startColorRed": 1.0, "startColorGreen": 0.75, "startColorBlue": 0.35, "startColorAlpha": 1.0,
+        "startColorVarianceRed": 0.2, "startColorVarianceGreen": 0.25, "startColorVarianceBlue": 0.65,
+        "finishColorRed": 1.0, "finishColorGreen": 0.55, "finishColorBlue": 0.75, "finishColorAlpha": 0.0,
+        "finishColorVarianceRed": 0.1, "finishColorVarianceGreen": 0.3, "finishColorVarianceBlue": 0.3,
+        "blendFuncSource": GL_SRC_ALPHA, "blendFuncDestination": GL_ONE,
+        "textureFileName": "Complete_Part_star.png",
+        "textureImageData": base64.b64encode(packed).decode("ascii"),
+    })
+    return p
+
+
+def main(out_dir, work_dir):
+    star = os.path.join(out_dir, "star.png")
+    for name, data in (("Bubble_BG_Part", bubbles()), ("Complete_Part", burst(star))):
+        with open(os.path.join(out_dir, name + ".plist"), "wb") as f:
+            plistlib.dump(data, f, sort_keys=True)
+    # The burst's texture lives only inside its list.
+    os.remove(star)
+    print("particles: 2 effects")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
