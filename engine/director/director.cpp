@@ -117,6 +117,7 @@ void Director::runWithScene(Scene* scene) {
   }
   scene->retain();
   runningScene_ = scene;
+  notifySceneObserver(scene, 0.0f);
   scene->onEnter();
 }
 
@@ -134,6 +135,7 @@ void Director::replaceScene(Scene* scene, float fadeSeconds) {
     return;
   }
   if (fadeSeconds < 0) fadeSeconds = 0;
+  notifySceneObserver(scene, fadeSeconds);
   if (nextScene_ != nullptr || pendingScene_ != nullptr) {
     // A fade is running or a swap is already waiting: the latest request waits its turn.
     scene->retain();
@@ -148,6 +150,14 @@ void Director::replaceScene(Scene* scene, float fadeSeconds) {
     scene->retain();
     pendingScene_ = scene;
     pendingFade_ = 0;
+  }
+}
+
+void Director::notifySceneObserver(Scene* scene, float fadeSeconds) {
+  // Copied: the observer may replace itself.
+  if (sceneObserver_) {
+    std::function<void(Scene*, float)> observer = sceneObserver_;
+    observer(scene, fadeSeconds);
   }
 }
 

@@ -71,11 +71,17 @@ class Director {
 
   // Called at the end of each frame after drawing (hosts use it for screenshots and dumps).
   void setAfterFrameHook(const std::function<void()>& hook) { afterFrame_ = hook; }
+  // Called with the new scene and its fade (0 for none) whenever runWithScene or replaceScene
+  // accepts a scene (hosts record the screens a session goes through). Dropped by reset().
+  void setSceneObserver(const std::function<void(Scene*, float)>& observer) {
+    sceneObserver_ = observer;
+  }
 
  private:
   Director();
   ~Director();
   void finishTransition();
+  void notifySceneObserver(Scene* scene, float fadeSeconds);
   void setNextSceneNow();
   void startFade(Scene* scene, float seconds);
   void stepTransition();
@@ -98,6 +104,7 @@ class Director {
   float animationInterval_ = 1.0f / 60.0f;
   unsigned long totalFrames_ = 0;
   std::function<void()> afterFrame_;
+  std::function<void(Scene*, float)> sceneObserver_;
 };
 
 }  // namespace engine
