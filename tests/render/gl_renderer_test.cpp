@@ -50,7 +50,7 @@ TEST_F(GLRendererTest, DesignAreaFillsTheFrameAndImageRowsRunTopDown) {
   Texture* quads = TextureCache::getInstance()->addImage("quads.png");
   ASSERT_EQ(quads->getWidth(), 32);
   renderer()->beginFrame(100, 80, Size(200, 160));
-  renderer()->drawQuad(quads, quadOver(Rect(0, 0, 100, 80), Color4B(255, 255, 255, 255)));
+  renderer()->drawQuad(quads, quadOver(Rect(0, 0, 100, 160), Color4B(255, 255, 255, 255)));
   renderer()->drawRect(Rect(180, 0, 20, 20), Color4B(255, 0, 255, 255));
   renderer()->endFrame();
   Image img = frame();
