@@ -53,7 +53,7 @@ def top_bar(s, middle, middle_size):
     s.sprite("BACK_BTN.png", 60, 900)
     s.label(middle, 384, 900, middle_size)
     s.sprite("Coin_frame.png", 660, 900)
-    s.label("120", 690, 900, 34)
+    s.label("120", 690, 900, 40)
 
 
 def answer_row(s, word, filled, y=450):
@@ -62,7 +62,7 @@ def answer_row(s, word, filled, y=450):
         x = first + i * 100
         s.sprite("Blank_Box.png", x, y)
         if i < filled:
-            s.label(letter, x, y, 56)
+            s.label(letter, x, y, 60)
 
 
 def main(assets, out):
@@ -96,17 +96,17 @@ def main(assets, out):
         top_bar(s, "4/40", 50)
         s.sprite("LOGO_BG.png", 384, 680)
         s.sprite("Animal_4.png", 384, 680)
-        s.sprite("Name_Hint_BTN.png", 768, 750, 1.0, 0.5)
-        s.label("30", 768 - 130 + 65, 750 - 65 + 35, 30)
-        s.sprite("Remove_Char_BTN.png", 768, 600, 1.0, 0.5)
-        s.label("20", 768 - 130 + 65, 600 - 65 + 35, 30)
+        s.sprite("Name_Hint_BTN.png", 768, 600, 1.0, 0.5)
+        s.label("30", 768 - 130 + 65, 600 - 65 + 35, 30)
+        s.sprite("Remove_Char_BTN.png", 768, 750, 1.0, 0.5)
+        s.label("20", 768 - 130 + 65, 750 - 65 + 35, 30)
         s.sprite("Bottom_frame.png", 384, 0, 0.5, 0.0)
         tiles = "PGXIKAOMTEBRSL"
         for row, y in enumerate((220, 120)):
             for col in range(7):
                 x = 85 + col * 100
                 s.sprite("Name_Box.png", x, y)
-                s.label(tiles[row * 7 + col], x, y + 3, 52, "#000000")
+                s.label(tiles[row * 7 + col], x, y, 60, "#000000")
 
     s = Screen(assets)
     play_screen(s)
@@ -118,9 +118,9 @@ def main(assets, out):
     s.sprite("LC_BG.png", 384, 512, opacity=230 / 255)
     s.sprite("Animal_4.png", 384, 680)
     answer_row(s, answer, len(answer))
-    s.label("PERFECT !", 384, 900, 72, "#ffe066")
+    s.label("PERFECT !", 384, 900, 60)
     s.sprite("Coin_frame.png", 384, 250)
-    s.label("+10", 414, 250, 34)
+    s.label("+10", 414, 250, 40)
     s.sprite("Home_BTN.png", 184, 100)
     s.sprite("Next_BTN.png", 584, 100)
     s.save(os.path.join(out, "solved.png"))

@@ -1,7 +1,9 @@
 """Writes the two particle effects as property lists in the particle-designer
-format the engine reads. Bubble_BG_Part names its texture file (bubble.png,
-rendered from art/bubble.svg); Complete_Part carries its star texture inline
-as gzip + base64 data and names a file that is not shipped, so the engine's
+format the engine reads. The source position stays (0, 0): the engine takes it
+as the node's start position and the screens place the node themselves.
+Bubble_BG_Part names its texture file (bubble.png, rendered from
+art/bubble.svg); Complete_Part carries its star texture inline as gzip +
+base64 data and names a file that is not shipped, so the engine's
 embedded-texture path is the one that loads it."""
 import base64
 import gzip
@@ -33,22 +35,21 @@ COMMON = {
 
 def bubbles():
     """Slow, sparse, translucent bubbles drifting up behind the pack list.
-    The emitter sits at the screen centre; bubbles start anywhere across the
-    width in the lower half (and just below the screen) and rise about 700
-    units over their life, fading out as they go."""
+    The screen puts the emitter at its centre (384, 512); bubbles are born
+    small anywhere across the screen, grow as they rise about 600 units and
+    fade out, so they never pop in large or vanish abruptly."""
     p = dict(COMMON)
     p.update({
         "configName": "Bubble_BG_Part",
         "maxParticles": 36, "duration": -1.0,
         "angle": 90.0, "angleVariance": 12.0,
-        "speed": 70.0, "speedVariance": 25.0,
+        "speed": 65.0, "speedVariance": 20.0,
         "particleLifespan": 9.0, "particleLifespanVariance": 3.0,
         "gravityx": 0.0, "gravityy": 4.0,
-        "sourcePositiony": -300.0,
-        "sourcePositionVariancex": 400.0, "sourcePositionVariancey": 280.0,
-        "startParticleSize": 40.0, "startParticleSizeVariance": 24.0,
-        "finishParticleSize": 64.0,
-        "startColorRed": 0.9, "startColorGreen": 0.97, "startColorBlue": 1.0, "startColorAlpha": 0.55,
+        "sourcePositionVariancex": 400.0, "sourcePositionVariancey": 480.0,
+        "startParticleSize": 14.0, "startParticleSizeVariance": 8.0,
+        "finishParticleSize": 60.0, "finishParticleSizeVariance": 20.0,
+        "startColorRed": 0.9, "startColorGreen": 0.97, "startColorBlue": 1.0, "startColorAlpha": 0.6,
         "startColorVarianceRed": 0.1, "startColorVarianceAlpha": 0.15,
         "finishColorRed": 0.8, "finishColorGreen": 0.95, "finishColorBlue": 1.0, "finishColorAlpha": 0.0,
         "rotationStartVariance": 180.0,
@@ -59,15 +60,16 @@ def bubbles():
 
 
 def burst(star_png):
-    """A 0.4 s burst of about 200 coloured stars flung up and out from the
-    emitter, tumbling and falling under gravity for about 1.2 s."""
+    """A 0.5 s burst of coloured stars flung up and out from where the screen
+    puts the emitter, tumbling and falling under gravity for about 1.2 s. At
+    maxParticles / particleLifespan = 200 a second that is about 100 stars."""
     with open(star_png, "rb") as f:
         # mtime=0 keeps the gzip bytes, and so the list, identical across builds.
         packed = gzip.compress(f.read(), compresslevel=9, mtime=0)
     p = dict(COMMON)
     p.update({
         "configName": "Complete_Part",
-        "maxParticles": 220, "duration": 0.4,
+        "maxParticles": 240, "duration": 0.5,
         "angle": 90.0, "angleVariance": 80.0,
         "speed": 520.0, "speedVariance": 180.0,
         "particleLifespan": 1.2, "particleLifespanVariance": 0.35,
