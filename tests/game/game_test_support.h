@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,9 +156,20 @@ class GameTest : public ::testing::Test {
     std::ofstream(assetDir + "/" + name, std::ios::binary) << text;
   }
 
+  // Writes a flat grey PNG of w x h. Encoding is slow in debug builds, so each size is encoded
+  // once per test program and the bytes reused.
   void writeImage(const std::string& name, int w, int h) {
-    std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4, 200);
-    stbi_write_png((assetDir + "/" + name).c_str(), w, h, 4, px.data(), w * 4);
+    static std::map<std::pair<int, int>, std::string> encoded;
+    std::string& png = encoded[{w, h}];
+    if (png.empty()) {
+      std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4, 200);
+      stbi_write_png_to_func(
+          [](void* ctx, void* data, int size) {
+            static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), size);
+          },
+          &png, w, h, 4, px.data(), w * 4);
+    }
+    writeText(name, png);
   }
 
   void writeParticle(const std::string& name, const std::string& texture, double duration,
