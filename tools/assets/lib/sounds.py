@@ -136,13 +136,17 @@ def up(note, octaves):
     return note[:-1] + str(int(note[-1]) + octaves)
 
 
-def bar_audio(w, index, root, tones):
-    """One bar with its ringing tail: pad chord, bass, music-box arpeggio, shaker."""
+def bar_audio(w, index, root, tones, last):
+    """One bar with its ringing tail: pad chord, bass, music-box arpeggio,
+    shaker. The last bar rests on its final quarter and lets the pad die away,
+    so the loop point is nearly silent: even a player that does not trim the
+    MP3's encoder padding joins it without a click."""
     parts = []
+    pad_length = BAR if last else BAR + 0.6
     for k, t in enumerate(tones):
         pad = f"{w}/bar{index}_pad{k}.wav"
-        tone(pad, BAR + 0.6, ["sine", f"%{note_offset(t)}"], "lowpass", "1200",
-             "fade", "h", "0.4", str(BAR + 0.6), "0.9", "vol", "0.02")
+        tone(pad, pad_length, ["sine", f"%{note_offset(t)}"], "lowpass", "1200",
+             "fade", "h", "0.4", str(pad_length), "1.2" if last else "0.9", "vol", "0.02")
         parts.append(pad)
     bass_note = up(root + "2", 0)
     for beat in (0, 2):
@@ -151,14 +155,15 @@ def bar_audio(w, index, root, tones):
              "fade", "q", "0.005", "1.2", "0.5", "vol", "0.12", "pad", f"{beat * BAR / 4:.4f}")
         parts.append(path)
     chord_up = [up(t, 1) for t in tones] + [up(tones[0], 2)]
-    for step, pick in enumerate(ARPEGGIO):
+    steps = ARPEGGIO[:6] if last else ARPEGGIO
+    for step, pick in enumerate(steps):
         path = f"{w}/bar{index}_arp{step}.wav"
         note = chord_up[pick]
         tone(path, 0.9, ["pluck", f"%{note_offset(note)}"], "lowpass", "4500",
              "fade", "p", "0.004", "0.9", "0.8", "vol", "0.06" if step % 2 else "0.08",
              "pad", f"{step * EIGHTH:.4f}")
         parts.append(path)
-    for step in range(1, 8, 2):
+    for step in range(1, 6 if last else 8, 2):
         path = f"{w}/bar{index}_shk{step}.wav"
         tone(path, 0.06, ["whitenoise"], "highpass", "7000", "fade", "q", "0.003", "0.06", "0.05",
              "vol", "0.012", "pad", f"{step * EIGHTH:.4f}")
@@ -171,7 +176,8 @@ def bar_audio(w, index, root, tones):
 
 
 def background(w):
-    bars = [bar_audio(w, i, root, tones) for i, (root, tones) in enumerate(CHORDS)]
+    bars = [bar_audio(w, i, root, tones, i == len(CHORDS) - 1)
+            for i, (root, tones) in enumerate(CHORDS)]
     assert TAIL <= BAR
     # Even and odd bars go on two tracks, each bar in a slot of two bars, so a
     # bar's tail overlaps the next bar without cutting it off.
