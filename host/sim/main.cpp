@@ -1,0 +1,144 @@
+// picname-sim: the scripted headless host. Parses the command line, then feeds the session one
+// command a line from --script or standard input; a bad line ends the run with status 2.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/sim/session.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: picname-sim [--assets DIR] [--data DIR] [--screen WxH] [--host none|jvm] [--seed N]\n"
+    "                   [--script FILE]\n"
+    "Commands come one a line from FILE or standard input ('#' starts a comment):\n"
+    "  store KEY VALUE, launch, frames N, wait SECONDS, tap X Y, down X Y, move X Y, up X Y,\n"
+    "  tap-node NAME, key back, key a..z, background, foreground, reward [N], restart, dump,\n"
+    "  screenshot FILE, quit\n";
+
+bool isDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The repository's assets/ when it is there, else ./assets; PICNAME_ASSETS overrides both.
+std::string defaultAssets() {
+  const char* env = std::getenv("PICNAME_ASSETS");
+  if (env != nullptr && *env != '\0') return env;
+#ifdef PICNAME_ASSETS_DIR
+  if (isDirectory(PICNAME_ASSETS_DIR)) return PICNAME_ASSETS_DIR;
+#endif
+  return "assets";
+}
+
+bool parseScreen(const std::string& text, engine::Size* out) {
+  int w = 0, h = 0;
+  char x = 0, extra = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
+      w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+    return false;
+  }
+  *out = engine::Size(static_cast<float>(w), static_cast<float>(h));
+  return true;
+}
+
+// The words of a script line, without its comment.
+std::vector<std::string> wordsOf(const std::string& line) {
+  std::string text = line.substr(0, line.find('#'));
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+int usageError(const std::string& message) {
+  std::fprintf(stderr, "picname-sim: %s (try --help)\n", message.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  sim::Options options;
+  options.assetsDir = defaultAssets();
+  std::string script;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (i + 1 >= argc) return usageError(arg + " needs a value");
+    std::string value = argv[++i];
+    if (arg == "--assets") {
+      options.assetsDir = value;
+    } else if (arg == "--data") {
+      options.dataDir = value;
+    } else if (arg == "--screen") {
+      if (!parseScreen(value, &options.screen)) {
+        return usageError("--screen wants WxH in pixels, e.g. 1080x1920 (got \"" + value + "\")");
+      }
+    } else if (arg == "--host") {
+      if (value != "none" && value != "jvm") {
+        return usageError("--host wants none or jvm (got \"" + value + "\")");
+      }
+      options.jvm = value == "jvm";
+    } else if (arg == "--seed") {
+      char* end = nullptr;
+      errno = 0;
+      unsigned long long seed = std::strtoull(value.c_str(), &end, 10);
+      if (value.empty() || value[0] == '-' || *end != '\0' || errno != 0) {
+        return usageError("--seed wants a whole number >= 0 (got \"" + value + "\")");
+      }
+      options.seeded = true;
+      options.seed = seed;
+    } else if (arg == "--script") {
+      script = value;
+    } else {
+      return usageError("unknown option " + arg);
+    }
+  }
+  if (!isDirectory(options.assetsDir)) {
+    std::fprintf(stderr, "picname-sim: asset folder %s not found (use --assets DIR)\n",
+                 options.assetsDir.c_str());
+    return 2;
+  }
+
+  std::ifstream file;
+  if (!script.empty()) {
+    file.open(script);
+    if (!file) {
+      std::fprintf(stderr, "picname-sim: cannot read the script %s\n", script.c_str());
+      return 2;
+    }
+  }
+  std::istream& in = script.empty() ? std::cin : file;
+  const std::string source = script.empty() ? "stdin" : script;
+
+  sim::Session session(options);
+  std::string error;
+  if (!session.start(&error)) {
+    std::fprintf(stderr, "picname-sim: %s\n", error.c_str());
+    return 2;
+  }
+  int lineNumber = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++lineNumber;
+    std::vector<std::string> words = wordsOf(line);
+    if (words.empty()) continue;
+    sim::Session::Result result = session.run(words, &error);
+    if (result == sim::Session::Result::Quit) break;
+    if (result == sim::Session::Result::Error) {
+      std::fprintf(stderr, "picname-sim: %s:%d: %s\n", source.c_str(), lineNumber, error.c_str());
+      return 2;
+    }
+  }
+  return 0;
+}

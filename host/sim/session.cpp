@@ -1,0 +1,454 @@
+// Session: the sim's commands on top of the headless platform, and the state dump.
+#include "host/sim/session.h"
+
+#include <jni.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "engine/core/file_utils.h"
+#include "engine/core/random.h"
+#include "engine/director/application.h"
+#include "engine/director/director.h"
+#include "engine/director/gl_view.h"
+#include "engine/input/key_code.h"
+#include "engine/platform/headless/headless_platform.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene.h"
+#include "engine/store/settings_store.h"
+#include "game/app/game_state.h"
+#include "game/play/play_scenes.h"
+#include "host/sim/screen_report.h"
+
+#if PICNAME_SIM_JVM
+#include "host/sim/jvm_host.h"
+#endif
+#if PICNAME_SIM_OFFSCREEN
+#include "engine/platform/offscreen/offscreen_gl.h"
+#endif
+
+// The library's exported reward callback (game/bridge); the host calls it on a thread of its own.
+extern "C" void Java_org_gamehost_cpp_AppActivity_coinReward(JNIEnv* env, jobject caller);
+
+namespace sim {
+
+namespace {
+
+bool parseLong(const std::string& text, long min, long max, long* out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < min || v > max) return false;
+  *out = v;
+  return true;
+}
+
+bool parseNumber(const std::string& text, double* out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
+
+Session::Result fail(std::string* error, const std::string& message) {
+  *error = message;
+  return Session::Result::Error;
+}
+
+// "tap X Y" and its kind: two numbers, device pixels.
+bool parsePoint(const std::vector<std::string>& words, engine::Vec2* p, std::string* error) {
+  double x = 0, y = 0;
+  if (words.size() != 3 || !parseNumber(words[1], &x) || !parseNumber(words[2], &y)) {
+    *error = words[0] + " wants X Y in device pixels, e.g. '" + words[0] + " 384 512'";
+    return false;
+  }
+  *p = engine::Vec2(static_cast<float>(x), static_cast<float>(y));
+  return true;
+}
+
+// Commands that act on a running game.
+bool needsLaunch(const std::string& command) {
+  static const char* const kCommands[] = {"frames", "wait",     "tap",        "down",
+                                          "move",   "up",       "tap-node",   "key",
+                                          "background", "foreground", "restart", "screenshot"};
+  for (const char* c : kCommands) {
+    if (command == c) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Session::Session(Options options) : options_(std::move(options)) {}
+
+Session::~Session() {
+  engine::Director::reset();
+  delete engine::Application::getInstance();
+  platform_.reset();
+  offscreen_.reset();
+  engine::SettingsStore* store = engine::SettingsStore::getInstance();
+  store->setObserver(nullptr);
+  store->close();
+  engine::SoundEngine::setInstance(nullptr);
+  engine::setLogSink(nullptr);
+  engine::setRandomSource(nullptr);
+  recorder_.setBeforeEvent(nullptr);
+  jvm_.reset();
+  if (tempData_) {
+    std::error_code ec;
+    std::filesystem::remove_all(options_.dataDir, ec);
+  }
+}
+
+bool Session::start(std::string* error) {
+  if (options_.dataDir.empty()) {
+    char pattern[] = "/tmp/picname-sim-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+      *error = "cannot make a temporary data folder in /tmp";
+      return false;
+    }
+    options_.dataDir = pattern;
+    tempData_ = true;
+  } else {
+    std::error_code ec;
+    std::filesystem::create_directories(options_.dataDir, ec);
+    if (!std::filesystem::is_directory(options_.dataDir)) {
+      *error = "cannot create the data folder " + options_.dataDir;
+      return false;
+    }
+  }
+  storePath_ = options_.dataDir + "/settings.txt";
+
+  installRecorders();
+  engine::FileUtils::getInstance()->setAssetRoot(options_.assetsDir);
+  engine::SettingsStore::getInstance()->setObserver(
+      [this](engine::SettingsStore::Op op, const std::string& key, int value) {
+        recorder_.store(op == engine::SettingsStore::Op::Set ? "set" : "flush", key, value);
+      });
+  openStore();
+  if (options_.seeded) {
+    random_ = std::make_unique<engine::SeededRandomSource>(options_.seed);
+    engine::setRandomSource(random_.get());
+  }
+
+  if (options_.jvm) {
+#if PICNAME_SIM_JVM
+    std::string jar = PICNAME_HOST_JAR;
+    if (jar.empty() || !std::filesystem::exists(jar)) {
+      *error = "--host jvm: the Java stand-in host (" + (jar.empty() ? "picname_host.jar" : jar) +
+               ") was not built";
+      return false;
+    }
+    jvm_ = std::make_unique<JvmHost>();
+    std::string why;
+    if (!jvm_->start(jar, &why)) {
+      *error = "--host jvm: " + why;
+      return false;
+    }
+    recorder_.setBeforeEvent([this] { drainHost(); });
+#else
+    *error = "--host jvm: this picname-sim was built without a JDK";
+    return false;
+#endif
+  }
+  return true;
+}
+
+void Session::installRecorders() {
+  engine::setLogSink(&recorder_);
+  engine::SoundEngine::setInstance(&recorder_);
+}
+
+void Session::openStore() {
+  engine::SettingsStore::getInstance()->open(std::make_unique<engine::FileStoreBackend>(storePath_));
+}
+
+Session::Result Session::run(const std::vector<std::string>& words, std::string* error) {
+  const std::string& cmd = words[0];
+  size_t args = words.size() - 1;
+  if (needsLaunch(cmd) && !launched_) return fail(error, cmd + " before launch");
+
+  if (cmd == "store") {
+    long value = 0;
+    if (args != 2) return fail(error, "store wants KEY VALUE");
+    if (!engine::SettingsStore::isValidKey(words[1])) {
+      return fail(error, "store: bad key '" + words[1] + "' (letters, digits, _ . -)");
+    }
+    if (!parseLong(words[2], INT32_MIN, INT32_MAX, &value)) {
+      return fail(error, "store: VALUE must be a 32-bit integer (got '" + words[2] + "')");
+    }
+    engine::SettingsStore* store = engine::SettingsStore::getInstance();
+    store->setIntegerForKey(words[1], static_cast<int>(value));
+    if (!store->flush()) return fail(error, "store: the settings file " + storePath_ + " could not be written");
+    return Result::Ok;
+  }
+  if (cmd == "launch") {
+    if (args != 0) return fail(error, "launch takes no arguments");
+    if (launched_) return fail(error, "launch: the game is already running (use restart)");
+    return launch(error);
+  }
+  if (cmd == "frames") {
+    long n = 0;
+    if (args != 1 || !parseLong(words[1], 0, 100000000, &n)) {
+      return fail(error, "frames wants a whole number of frames >= 0");
+    }
+    step(static_cast<int>(n));
+    return Result::Ok;
+  }
+  if (cmd == "wait") {
+    double seconds = 0;
+    if (args != 1 || !parseNumber(words[1], &seconds) || seconds < 0 || seconds > 1e6) {
+      return fail(error, "wait wants a number of seconds >= 0");
+    }
+    // The frames whose end reaches that time (the platform's own rule).
+    double frames = std::ceil(seconds * 60.0 - 1e-6);
+    step(frames > 0 ? static_cast<int>(frames) : 0);
+    return Result::Ok;
+  }
+  if (cmd == "tap" || cmd == "down" || cmd == "move" || cmd == "up") {
+    engine::Vec2 p;
+    if (!parsePoint(words, &p, error)) return Result::Error;
+    if (cmd == "tap") platform_->tap(p);
+    if (cmd == "down") platform_->touchDown(p);
+    if (cmd == "move") platform_->touchMove(p);
+    if (cmd == "up") platform_->touchUp(p);
+    return Result::Ok;
+  }
+  if (cmd == "tap-node") {
+    if (args != 1) return fail(error, "tap-node wants the NAME of a node in the dump");
+    return tapNode(words[1], error);
+  }
+  if (cmd == "key") {
+    if (args != 1) return fail(error, "key wants 'back' or a letter a-z");
+    const std::string& k = words[1];
+    if (k == "back") {
+      platform_->key(engine::KeyCode::KEY_BACK);
+    } else if (k.size() == 1 && k[0] >= 'a' && k[0] <= 'z') {
+      platform_->key(engine::keyCodeForLetter(static_cast<char>(k[0] - 'a' + 'A')));
+    } else {
+      return fail(error, "key wants 'back' or a letter a-z (got '" + k + "')");
+    }
+    return Result::Ok;
+  }
+  if (cmd == "background" || cmd == "foreground") {
+    if (args != 0) return fail(error, cmd + " takes no arguments");
+    if (cmd == "background") platform_->enterBackground();
+    else platform_->enterForeground();
+    return Result::Ok;
+  }
+  if (cmd == "reward") {
+    long n = 1;
+    if (args > 1 || (args == 1 && !parseLong(words[1], 0, 1000000, &n))) {
+      return fail(error, "reward wants an optional count >= 0");
+    }
+    return reward(static_cast<int>(n), error);
+  }
+  if (cmd == "restart") {
+    if (args != 0) return fail(error, "restart takes no arguments");
+    return restart(error);
+  }
+  if (cmd == "dump") {
+    if (args != 0) return fail(error, "dump takes no arguments");
+    std::cout << dump().dump() << '\n' << std::flush;
+    return Result::Ok;
+  }
+  if (cmd == "screenshot") {
+    if (args != 1) return fail(error, "screenshot wants a FILE name");
+    return screenshot(words[1], error);
+  }
+  if (cmd == "quit") {
+    if (args != 0) return fail(error, "quit takes no arguments");
+    return Result::Quit;
+  }
+  return fail(error, "unknown command '" + cmd + "'");
+}
+
+Session::Result Session::launch(std::string* error) {
+  platform_ = std::make_unique<engine::HeadlessPlatform>(options_.screen);
+  engine::Director::getInstance()->setSceneObserver([this](engine::Scene* scene, float fade) {
+    const std::vector<engine::Node*>& children = scene->getChildren();
+    recorder_.scene(children.empty() ? scene->getClassName() : children.front()->getClassName(),
+                    fade);
+  });
+  engine_start_hook();
+  // The launch runs the first frame.
+  recorder_.setFrame(1);
+  bool ok = platform_->launch();
+  frame_ = 1;
+  drainHost();
+  launched_ = true;
+  if (!ok) return fail(error, "launch: the game did not launch (see the log events)");
+  return Result::Ok;
+}
+
+Session::Result Session::restart(std::string* error) {
+  drainHost();
+  recorder_.restart();
+  // As if the process were killed: every scene, callback and listener, the application object,
+  // the globals and the reward flag go; the store is read again from its file.
+  engine::Director::reset();
+  delete engine::Application::getInstance();
+  platform_.reset();
+  game::resetGameState();
+  Play_Scene_1::reward.store(false);
+  engine::SettingsStore::getInstance()->close();
+  openStore();
+  if (options_.seeded) {
+    // A new process with the same seed draws the same letters again.
+    random_ = std::make_unique<engine::SeededRandomSource>(options_.seed);
+    engine::setRandomSource(random_.get());
+  }
+#if PICNAME_SIM_JVM
+  // The JVM cannot be created twice in one process: the stand-in stays, its record is emptied.
+  if (jvm_) jvm_->clearCalls();
+#endif
+  frame_ = 0;
+  recorder_.setFrame(0);
+  launched_ = false;
+  return launch(error);
+}
+
+void Session::step(int frames) {
+  engine::Director* director = engine::Director::getInstance();
+  for (int i = 0; i < frames; ++i) {
+    // While in the background the frame loop is stopped: no frame runs and time stands still.
+    if (!director->isAnimating()) return;
+    recorder_.setFrame(frame_ + 1);
+    platform_->stepFrames(1);
+    ++frame_;
+    drainHost();
+  }
+}
+
+void Session::drainHost() {
+#if PICNAME_SIM_JVM
+  if (jvm_) {
+    jvm_->drainCalls([this](const std::string& method, const std::string& sig) {
+      recorder_.host(method, sig);
+    });
+  }
+#endif
+}
+
+Session::Result Session::reward(int times, std::string* error) {
+  drainHost();
+#if PICNAME_SIM_JVM
+  if (jvm_) {
+    // The stand-in's own thread calls the native callback, as an advertising service would.
+    for (int i = 0; i < times; ++i) {
+      std::string why;
+      if (!jvm_->rewardFromHostThread(&why)) return fail(error, "reward: " + why);
+    }
+    return Result::Ok;
+  }
+#endif
+  (void)error;
+  std::thread host([times] {
+    for (int i = 0; i < times; ++i) Java_org_gamehost_cpp_AppActivity_coinReward(nullptr, nullptr);
+  });
+  host.join();
+  return Result::Ok;
+}
+
+Session::Result Session::tapNode(const std::string& name, std::string* error) {
+  engine::Node* screen = runningScreen();
+  ScreenReport report(screen);
+  const engine::Node* node = report.find(name);
+  if (node == nullptr) {
+    return fail(error, "tap-node: " + std::string(screen ? screen->getClassName() : "no screen") +
+                           " has no node '" + name + "'");
+  }
+  engine::Rect box = boxInScreen(node, screen);
+  engine::Vec2 world = screen->convertToWorldSpace(engine::Vec2(box.getMidX(), box.getMidY()));
+  engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+  const engine::Size frame = view != nullptr ? view->getFrameSize() : options_.screen;
+  float sx = view != nullptr ? view->getScaleX() : 1.0f;
+  float sy = view != nullptr ? view->getScaleY() : 1.0f;
+  engine::Vec2 pixel(world.x * sx, frame.height - world.y * sy);
+  if (!(pixel.x >= 0 && pixel.x < frame.width && pixel.y >= 0 && pixel.y < frame.height)) {
+    char where[96];
+    std::snprintf(where, sizeof where, "(%.1f, %.1f)", pixel.x, pixel.y);
+    return fail(error, "tap-node: '" + name + "' is off screen, its centre at " + where +
+                           " device pixels");
+  }
+  platform_->tap(pixel);
+  return Result::Ok;
+}
+
+Session::Result Session::screenshot(const std::string& file, std::string* error) {
+#if PICNAME_SIM_OFFSCREEN
+  if (!offscreen_ && !offscreenFailed_) {
+    offscreen_ = std::make_unique<engine::OffscreenGL>();
+    if (!offscreen_->create(static_cast<int>(options_.screen.width),
+                            static_cast<int>(options_.screen.height))) {
+      offscreen_.reset();
+      offscreenFailed_ = true;
+    }
+  }
+  if (offscreen_) {
+    engine::Director* director = engine::Director::getInstance();
+    offscreen_->makeCurrent();
+    director->setRenderer(offscreen_->renderer());
+    director->drawScene();
+    director->setRenderer(nullptr);
+    bool ok = offscreen_->writePng(file);
+    // The textures may die before the next screenshot; their GL copies go now.
+    offscreen_->renderer()->releaseTextures();
+    if (!ok) return fail(error, "screenshot: cannot write " + file);
+    return Result::Ok;
+  }
+#endif
+  (void)file;
+  (void)error;
+  // Not a script error: this build or machine has no offscreen rendering. Said once per request.
+  std::cerr << "picname-sim: screenshot " << file << ": offscreen rendering is not available\n";
+  return Result::Ok;
+}
+
+Json Session::readStoreFile() const {
+  std::ifstream in(storePath_, std::ios::binary);
+  if (!in) return Json::object();  // never flushed: no keys
+  std::stringstream text;
+  text << in.rdbuf();
+  std::map<std::string, int> values;
+  if (!engine::FileStoreBackend::parse(text.str(), values)) return nullptr;
+  Json out = Json::object();
+  for (const auto& kv : values) out[kv.first] = kv.second;
+  return out;
+}
+
+Json Session::dump() {
+  drainHost();
+  engine::Director* director = engine::Director::getInstance();
+  engine::Node* screen = launched_ ? runningScreen() : nullptr;
+  Json j;
+  j["frame"] = frame_;
+  j["time"] = platform_ ? platform_->time() : 0.0;
+  j["scene"] = screen != nullptr ? Json(screen->getClassName()) : Json(nullptr);
+  j["transition"] = launched_ && director->isTransitionRunning();
+  Json globals = Json::object();
+  int count = 0;
+  const game::GlobalEntry* table = game::globalTable(&count);
+  for (int i = 0; i < count; ++i) globals[table[i].name] = *table[i].value;
+  globals["reward"] = Play_Scene_1::reward.load();
+  j["globals"] = std::move(globals);
+  j["store"] = readStoreFile();
+  j["events"] = recorder_.take();
+  ScreenReport report(screen);
+  j["nodes"] = report.nodes();
+  j["members"] = report.members();
+  return j;
+}
+
+}  // namespace sim

@@ -1,0 +1,75 @@
+// Session: one run of picname-sim. Owns the headless platform, the recorders, the settings store
+// on its data folder, the optional embedded JVM and the seeded random source, and carries out
+// the script's commands one line at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/geometry.h"
+#include "host/sim/event_recorder.h"
+
+namespace engine {
+class HeadlessPlatform;
+class OffscreenGL;
+class SeededRandomSource;
+}  // namespace engine
+
+namespace sim {
+
+class JvmHost;
+
+struct Options {
+  std::string assetsDir;
+  std::string dataDir;  // empty: a new temporary folder, removed at the end
+  engine::Size screen = engine::Size(768, 1024);
+  bool jvm = false;
+  bool seeded = false;
+  uint64_t seed = 0;
+};
+
+class Session {
+ public:
+  enum class Result { Ok, Quit, Error };
+
+  explicit Session(Options options);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Opens the store (creating the data folder), starts the JVM when asked. false + error when
+  // the session cannot start.
+  bool start(std::string* error);
+  // Carries out one command (its words, comment already removed). On Error, error says what was
+  // wrong with the line; the store keeps everything written so far.
+  Result run(const std::vector<std::string>& words, std::string* error);
+
+ private:
+  Result launch(std::string* error);
+  Result restart(std::string* error);
+  void step(int frames);
+  void drainHost();
+  Result reward(int times, std::string* error);
+  Result tapNode(const std::string& name, std::string* error);
+  Result screenshot(const std::string& file, std::string* error);
+  void installRecorders();
+  void openStore();
+  Json dump();
+  Json readStoreFile() const;
+
+  Options options_;
+  std::string storePath_;
+  bool tempData_ = false;
+  bool launched_ = false;
+  unsigned long frame_ = 0;  // frames stepped since the launch
+  EventRecorder recorder_;
+  std::unique_ptr<engine::HeadlessPlatform> platform_;
+  std::unique_ptr<engine::SeededRandomSource> random_;
+  std::unique_ptr<JvmHost> jvm_;
+  std::unique_ptr<engine::OffscreenGL> offscreen_;
+  bool offscreenFailed_ = false;
+};
+
+}  // namespace sim
