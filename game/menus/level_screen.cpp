@@ -1,11 +1,53 @@
-// Level_Screen, minimal stand-in: the base layer and a back key leading to the title screen, so
-// the title's play button has somewhere to go until the category screen itself lands.
+// Level_Screen: the category screen's set-up, its press handlers, the ways back to the title
+// screen and the layer's own touch bookkeeping.
 #include "game/menus/level_screen.h"
 
+#include <string>
+
+#include "engine/actions/action_intervals.h"
+#include "engine/audio/sound_engine.h"
+#include "engine/core/color.h"
+#include "engine/core/log.h"
+#include "engine/core/string_format.h"
 #include "engine/director/director.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/event_listener.h"
+#include "engine/scene/inspector.h"
+#include "engine/scene/label.h"
+#include "engine/scene/particle_effect.h"
+#include "engine/scene/sprite.h"
+#include "engine/ui/button.h"
+#include "engine/ui/scroll_view.h"
+#include "game/app/game_state.h"
 #include "game/menus/hello_world.h"
+#include "game/play/play_scenes.h"
+
+namespace {
+
+// One row per category, 1 to 5 in order.
+struct PackRow {
+  const char* packImage;  // normal and pressed
+  const char* playImage;  // normal and pressed
+  float listY;            // design y inside the list's content (x is 384)
+  void (Level_Screen::*open)();
+  const int* step;  // the category's next level
+  const int* max;   // the category's level count
+};
+
+const PackRow kPacks[5] = {
+    {"Level_1.png", "LVL_Play.png", 1400, &Level_Screen::Level_Method_1, &CURRENT_STEP_1, &MAX_1},
+    {"Level_2.png", "LVL_Play2.png", 1100, &Level_Screen::Level_Method_2, &CURRENT_STEP_2, &MAX_2},
+    {"Level_3.png", "LVL_Play.png", 800, &Level_Screen::Level_Method_3, &CURRENT_STEP_3, &MAX_3},
+    {"Level_4.png", "LVL_Play.png", 500, &Level_Screen::Level_Method_4, &CURRENT_STEP_4, &MAX_4},
+    {"Level_5.png", "LVL_Play2.png", 200, &Level_Screen::Level_Method_5, &CURRENT_STEP_5, &MAX_5},
+};
+
+// The list view is the visible height / 1.19 tall and its content 1.85 times that.
+constexpr double kViewDivisor = 1.19;
+constexpr double kContentFactor = 1.85;
+constexpr float kPulse = 0.9f;
+
+}  // namespace
 
 engine::Scene* Level_Screen::createScene() {
   engine::Scene* scene = engine::Scene::create();
@@ -17,14 +59,201 @@ engine::Scene* Level_Screen::createScene() {
 
 Level_Screen* Level_Screen::create() { return engine::createWithInit<Level_Screen>(); }
 
+Level_Screen::~Level_Screen() = default;
+
+engine::Vec2 Level_Screen::designPoint(float x, float y) const {
+  return engine::Vec2(Visible_Size.width / 768 * x, Visible_Size.height / 1024 * y);
+}
+
+engine::Vec2 Level_Screen::layerLocation(const engine::Touch* touch) const {
+  engine::Vec2 gl = engine::Director::getInstance()->convertToGL(touch->getLocationInView());
+  return convertToNodeSpace(gl);
+}
+
 bool Level_Screen::init() {
   if (!engine::Layer::init()) return false;
+
+  engine::Director* director = engine::Director::getInstance();
   auto* keys = engine::EventListenerKeyboard::create();
-  keys->onKeyReleased = [](engine::KeyCode key, engine::Event*) {
-    if (key == engine::KeyCode::KEY_BACK) {
-      engine::Director::getInstance()->replaceScene(HelloWorld::createScene(), 0.5f);
-    }
+  keys->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) {
+    onKeyReleased(key, event);
   };
-  getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+  director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+
+  Visible_Size = director->getVisibleSize();
+  Scale_X = Visible_Size.width / 768;
+  Scale_Y = Visible_Size.height / 1024;
+
+  BG_Sprite = engine::Sprite::create("playscreen_bg.png");
+  BG_Sprite->setPosition(Visible_Size.width / 2, Visible_Size.height / 2);
+  BG_Sprite->setScale(Scale_X, Scale_Y);
+  addChild(BG_Sprite, 0);
+
+  // Hangs from the top edge.
+  Top_Frame = engine::Sprite::create("Top_Frame.png");
+  Top_Frame->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+  Top_Frame->setPosition(designPoint(384, 1024));
+  Top_Frame->setScale(Scale_X, Scale_Y);
+  addChild(Top_Frame, 0);
+
+  // Same z as the sprites but added after them, so the bubbles float above both.
+  Bubble_Effect = engine::ParticleEffect::create("Bubble_BG_Part.plist");
+  Bubble_Effect->setPosition(designPoint(384, 512));
+  Bubble_Effect->setScale(Scale_X, Scale_Y);
+  addChild(Bubble_Effect, 0);
+
+  // The view stops below the heading row; sizes are worked out in double and kept as float.
+  const double viewHeight = static_cast<double>(Visible_Size.height) / kViewDivisor;
+  Pack_Scroll = engine::ScrollView::create();
+  Pack_Scroll->setAnchorPoint(engine::Vec2(0, 0));
+  Pack_Scroll->setPosition(designPoint(0, 0));
+  Pack_Scroll->setContentSize(engine::Size(Visible_Size.width, static_cast<float>(viewHeight)));
+  Pack_Scroll->setDirection(engine::ScrollView::Direction::Vertical);
+  Pack_Scroll->setBounceEnabled(true);
+  Pack_Scroll->setTouchEnabled(true);
+  Pack_Scroll->setScrollBarEnabled(false);
+  Pack_Scroll->setClippingEnabled(true);
+  Pack_Scroll->setInnerContainerSize(
+      engine::Size(Visible_Size.width, static_cast<float>(viewHeight * kContentFactor)));
+  addChild(Pack_Scroll, 3);
+
+  for (int i = 0; i < 5; ++i) {
+    const PackRow& row = kPacks[i];
+    engine::Button* pack = engine::Button::create(row.packImage, row.packImage, "");
+    pack->setTouchEnabled(true);
+    pack->setScale(Scale_X, Scale_Y);
+    pack->setPosition(designPoint(384, row.listY));
+    Pack_Scroll->addChild(pack);
+    Pack_Btns_[i] = pack;
+  }
+
+  // The small play button is the pack's only way in; its press pulses the big pack button.
+  for (int i = 0; i < 5; ++i) {
+    engine::Button* play = engine::Button::create(kPacks[i].playImage, kPacks[i].playImage, "");
+    play->setTouchEnabled(true);
+    play->setPosition(engine::Vec2(200, 120));
+    Pack_Btns_[i]->addChild(play, 0);
+    engine::Button* pack = Pack_Btns_[i];
+    void (Level_Screen::*open)() = kPacks[i].open;
+    play->addClickEventListener([this, pack, open](engine::Node*) {
+      pressPulse(pack);
+      (this->*open)();
+    });
+    Pack_Play_Btns_[i] = play;
+  }
+
+  for (int i = 0; i < 5; ++i) {
+    const std::string progress =
+        engine::stringFormat("%d/%d", *kPacks[i].step - 1, *kPacks[i].max);
+    Progress_Labels[i] = engine::Label::createWithTTF(progress, "arial.ttf", 50);
+    Progress_Labels[i]->setPosition(engine::Vec2(200, 50));
+    Pack_Btns_[i]->addChild(Progress_Labels[i], 3);
+  }
+
+  engine::Button* back = engine::Button::create("BACK_BTN.png", "BACK_BTN.png", "");
+  back->setTouchEnabled(true);
+  back->setScale(Scale_X, Scale_Y);
+  back->setPosition(designPoint(60, 900));
+  addChild(back, 5);
+  back->addClickEventListener([this, back](engine::Node*) {
+    pressPulse(back);
+    Home_Method();
+  });
+  Back_Btn_ = back;
+
+  Coin_Frame = engine::Sprite::create("Coin_frame.png");
+  Coin_Frame->setPosition(designPoint(660, 900));
+  Coin_Frame->setScale(Scale_X, Scale_Y);
+  addChild(Coin_Frame, 5);
+
+  Packs_Label = engine::Label::createWithTTF("PACKS", "arial.ttf", 50);
+  Packs_Label->setPosition(designPoint(384, 900));
+  Packs_Label->setScale(Scale_X, Scale_Y);
+  Packs_Label->enableShadow(engine::Color4B::BLACK, engine::Size(2, -2), 0);
+  addChild(Packs_Label, 5);
+
+  // Shows the balance at set-up; the screen never spends or earns.
+  Coin_Label = engine::Label::createWithTTF(engine::stringFormat("%d", COIN_STORE), "arial.ttf", 40);
+  Coin_Label->setPosition(designPoint(690, 900));
+  Coin_Label->setScale(Scale_X, Scale_Y);
+  addChild(Coin_Label, 5);
+
+  auto* touches = engine::EventListenerTouchOneByOne::create();
+  touches->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
+    return onTouchBegan(touch, event);
+  };
+  touches->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) {
+    onTouchMoved(touch, event);
+  };
+  touches->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) {
+    onTouchEnded(touch, event);
+  };
+  getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
   return true;
+}
+
+void Level_Screen::pressPulse(engine::Node* button) const {
+  // Ends at the screen scale, so the button is left exactly as it was.
+  button->runAction(engine::Sequence::create(
+      engine::ScaleTo::create(0.2f, kPulse * Scale_X, kPulse * Scale_Y),
+      engine::ScaleTo::create(0.2f, Scale_X, Scale_Y)));
+}
+
+void Level_Screen::openCategory(engine::Scene* (*sceneFactory)()) {
+  if (MUSIC == 1) {
+    engine::SoundEngine::getInstance()->playEffect("magic_effect.mp3", false, 1.0f, 0.0f, 1.0f);
+  }
+  engine::Director::getInstance()->replaceScene(sceneFactory(), 1.0f);
+}
+
+void Level_Screen::Level_Method_1() { openCategory(&Play_Scene_1::createScene); }
+void Level_Screen::Level_Method_2() { openCategory(&Play_Scene_2::createScene); }
+void Level_Screen::Level_Method_3() { openCategory(&Play_Scene_3::createScene); }
+void Level_Screen::Level_Method_4() { openCategory(&Play_Scene_4::createScene); }
+void Level_Screen::Level_Method_5() { openCategory(&Play_Scene_5::createScene); }
+
+void Level_Screen::Home_Method() {
+  if (MUSIC == 1) {
+    engine::SoundEngine::getInstance()->playEffect("Click_1.mp3", false, 1.0f, 0.0f, 1.0f);
+  }
+  engine::Director::getInstance()->replaceScene(HelloWorld::createScene(), 1.0f);
+}
+
+void Level_Screen::onKeyReleased(engine::KeyCode key, engine::Event* /*event*/) {
+  if (key == engine::KeyCode::KEY_BACK) {
+    engine::Director::getInstance()->replaceScene(HelloWorld::createScene(), 0.5f);
+  }
+}
+
+bool Level_Screen::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
+  Touch_Location = layerLocation(touch);
+  return true;
+}
+
+void Level_Screen::onTouchMoved(engine::Touch* touch, engine::Event* /*event*/) {
+  Touch_Location = layerLocation(touch);
+}
+
+void Level_Screen::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/) {
+  Touch_Location = layerLocation(touch);
+  engine::log("x==>%f,y==>%f", Touch_Location.x, Touch_Location.y);
+}
+
+void Level_Screen::inspect(engine::Inspector& inspector) const {
+  auto indexed = [](const char* name, int i) { return std::string(name) + "[" + std::to_string(i) + "]"; };
+  inspector.member("Touch_Location", Touch_Location);
+  inspector.member("Visible_Size", Visible_Size);
+  inspector.member("Scale_X", Scale_X);
+  inspector.member("Scale_Y", Scale_Y);
+  inspector.node("BG_Sprite", BG_Sprite);
+  inspector.node("Top_Frame", Top_Frame);
+  inspector.node("Coin_Frame", Coin_Frame);
+  inspector.node("Coin_Label", Coin_Label);
+  inspector.node("Packs_Label", Packs_Label);
+  inspector.node("Pack_Scroll", Pack_Scroll);
+  for (int i = 0; i < 5; ++i) inspector.node(indexed("Progress_Labels", i), Progress_Labels[i]);
+  inspector.node("Bubble_Effect", Bubble_Effect);
+  for (int i = 0; i < 5; ++i) inspector.node(indexed("Pack_Btn", i), Pack_Btns_[i]);
+  for (int i = 0; i < 5; ++i) inspector.node(indexed("Pack_Play_Btn", i), Pack_Play_Btns_[i]);
+  inspector.node("Back_Btn", Back_Btn_);
 }
