@@ -1,0 +1,151 @@
+"""Drives picname-sim through pipes for the end-to-end journeys: sends commands, reads each dump
+before the next command, and offers the steps the journeys share (reach a play screen, spell the
+answer). Every journey gets the sim binary and the asset folder on its command line."""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+class JourneyFailed(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise JourneyFailed(message)
+
+
+def check_eq(actual, expected, what):
+    if actual != expected:
+        raise JourneyFailed(f"{what}: expected {expected!r}, got {actual!r}")
+
+
+class Sim:
+    """One picname-sim process; commands go in one a line, dumps come back one a line."""
+
+    def __init__(self, binary, assets, data=None, host="none", seed=1, screen=None):
+        self.own_data = data is None
+        self.data = data or tempfile.mkdtemp(prefix="picname-journey-")
+        args = [binary, "--assets", assets, "--data", self.data, "--host", host]
+        if seed is not None:
+            args += ["--seed", str(seed)]
+        if screen:
+            args += ["--screen", screen]
+        self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True)
+        self.events = []  # every event of every dump so far, in order
+
+    def send(self, *commands):
+        for command in commands:
+            self.proc.stdin.write(command + "\n")
+        self.proc.stdin.flush()
+
+    def dump(self):
+        self.send("dump")
+        line = self.proc.stdout.readline()
+        if not line:
+            err = self.proc.stderr.read()
+            raise JourneyFailed(f"picname-sim ended without a dump; stderr: {err.strip()}")
+        state = json.loads(line)
+        self.events.extend(state["events"])
+        return state
+
+    def quit(self):
+        self.send("quit")
+        self.proc.stdin.close()
+        rest = self.proc.stdout.read()
+        err = self.proc.stderr.read()
+        code = self.proc.wait(timeout=30)
+        if self.own_data:
+            shutil.rmtree(self.data, ignore_errors=True)
+        check_eq(code, 0, f"exit status of picname-sim (stderr: {err.strip()})")
+        check(rest == "", f"output after the last dump: {rest!r}")
+
+    # Steps shared by the journeys -------------------------------------------------------------
+
+    def launch_to_title(self):
+        self.send("launch", "wait 1.6")  # the play button has risen after 1.5 s
+        state = self.dump()
+        check_eq(state["scene"], "HelloWorld", "first screen")
+        return state
+
+    def title_to_packs(self):
+        self.send("tap-node Play_Btn", "wait 0.6")
+        state = self.dump()
+        check_eq(state["scene"], "Level_Screen", "screen after the title's play button")
+        check(not state["transition"], "the fade to the category screen has ended")
+        return state
+
+    def open_pack(self, n):
+        """From the category screen, the play screen of pack n (1..5)."""
+        self.send(f"tap-node Pack_Play_Btn[{n - 1}]", "wait 1.1")
+        state = self.dump()
+        check_eq(state["scene"], f"Play_Scene_{n}", f"screen after pack {n}'s play button")
+        check(not state["transition"], "the fade to the play screen has ended")
+        return state
+
+    def spell_answer(self, state):
+        """Taps, slot by slot, a pool tile carrying the slot's letter; returns the last dump."""
+        m = state["members"]
+        length = m["Name_Length"]
+        answer = m["Name_Chars"][:length]
+        check(length > 0, "the level has an answer")
+        used = set()
+        for slot, letter in enumerate(answer):
+            tile = next((i for i, l in enumerate(m["Pool_Letters"])
+                         if l == letter and i not in used and m["Letter_State"][i] == 0), None)
+            check(tile is not None, f"a pool tile with {chr(letter)} for slot {slot}")
+            used.add(tile)
+            self.send(f"tap-node Letter_Tile[{tile}]", "frames 1")
+        return self.dump()
+
+
+def run_script(binary, assets, script, data, host="none", seed=1):
+    """Runs a .sim file in one process; returns (exit status, dumps, stderr lines)."""
+    args = [binary, "--assets", assets, "--data", data, "--host", host, "--script",
+            script_path(script)]
+    if seed is not None:
+        args += ["--seed", str(seed)]
+    done = subprocess.run(args, capture_output=True, text=True, timeout=60)
+    dumps = [json.loads(line) for line in done.stdout.splitlines()]
+    return done.returncode, dumps, done.stderr.splitlines()
+
+
+def sounds(events, op="effect"):
+    return [e["file"] for e in events if e["kind"] == "sound" and e["op"] == op]
+
+
+def store_sets(events):
+    return [(e["key"], e["value"]) for e in events if e["kind"] == "store" and e["op"] == "set"]
+
+
+def word(state):
+    m = state["members"]
+    return "".join(chr(c) for c in m["Name_Chars"][:m["Name_Length"]])
+
+
+def box_on_screen(node, width=768, height=1024):
+    x, y, w, h = node["box"]
+    return w > 0 and h > 0 and 0 <= x + w / 2 < width and 0 <= y + h / 2 < height
+
+
+def main(journey):
+    """Runs journey(binary, assets); exit status 0 when it passes, 1 with the reason when not."""
+    if len(sys.argv) != 3:
+        print(f"usage: {sys.argv[0]} <picname-sim> <asset dir>", file=sys.stderr)
+        sys.exit(2)
+    binary, assets = sys.argv[1], sys.argv[2]
+    try:
+        journey(binary, assets)
+    except JourneyFailed as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        sys.exit(1)
+    print("passed")
+
+
+def script_path(name):
+    return os.path.join(os.path.dirname(os.path.abspath(__file__)), name)
