@@ -28,9 +28,9 @@ void Play_Screen::LEVEL_COMPLETE(float /*dt*/) {
     engine::Label* letter = Letter_Label[i];
     letter->setColor(engine::Color3B(255, 255, 255));
     reorderChild(letter, 9);
-    letter->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        engine::JumpTo::create(1.0f, letter->getPosition(), 10.0f, 1),
-        engine::DelayTime::create(1.0f))));
+    letter->runAction(engine::RepeatForever::create(
+        engine::Sequence::create(engine::JumpTo::create(1.0f, letter->getPosition(), 10.0f, 1),
+                                 engine::DelayTime::create(1.0f))));
   }
 
   Complete_BG->setPosition(design(384, 512));

@@ -30,9 +30,9 @@ bool Play_Screen::hits(const engine::Node* node) const {
 
 void Play_Screen::pressFeedback(engine::Node* button) {
   playEffect("Click_2.mp3");
-  button->runAction(engine::Sequence::create(
-      engine::ScaleTo::create(0.2f, 0.8f * Scale_X, 0.8f * Scale_Y),
-      engine::ScaleTo::create(0.2f, Scale_X, Scale_Y)));
+  button->runAction(
+      engine::Sequence::create(engine::ScaleTo::create(0.2f, 0.8f * Scale_X, 0.8f * Scale_Y),
+                               engine::ScaleTo::create(0.2f, Scale_X, Scale_Y)));
 }
 
 bool Play_Screen::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {

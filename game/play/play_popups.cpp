@@ -36,9 +36,9 @@ void Play_Screen::openPopup(engine::Sprite* const* nodes, const Vec2* openedAt, 
   getEventDispatcher()->pauseEventListenersForTarget(this);
   for (int n = 0; n < count; ++n) {
     nodes[n]->setPosition(design(384, 512));
-    nodes[n]->runAction(engine::EaseBounceOut::create(
-        engine::Spawn::create(engine::ScaleTo::create(kPopupSeconds, Scale_X, Scale_Y),
-                              engine::MoveTo::create(kPopupSeconds, design(openedAt[n].x, openedAt[n].y)))));
+    nodes[n]->runAction(engine::EaseBounceOut::create(engine::Spawn::create(
+        engine::ScaleTo::create(kPopupSeconds, Scale_X, Scale_Y),
+        engine::MoveTo::create(kPopupSeconds, design(openedAt[n].x, openedAt[n].y)))));
   }
   scheduleOnce([this](float dt) { Release_Popup(dt); }, kPopupSeconds, "Release_Popup");
 }

@@ -32,11 +32,16 @@ constexpr float kParked = 500000.0f;
 // x of the first answer slot for an answer of the given length.
 int firstSlotX(int length) {
   switch (length) {
-    case 3: return 284;
-    case 4: return 230;
-    case 5: return 185;
-    case 6: return 140;
-    default: return 85;
+    case 3:
+      return 284;
+    case 4:
+      return 230;
+    case 5:
+      return 185;
+    case 6:
+      return 140;
+    default:
+      return 85;
   }
 }
 
@@ -162,8 +167,8 @@ void Play_Screen::layOut() {
     Letter_Tile[i] = addSprite("Name_Box.png", kCentre, home, 5);
     Letter_Tile[i]->setVisible(false);
     Letter_Tile[i]->setTag(Pool_Letters[i]);
-    Letter_Label[i] = addLabel(engine::stringFormat("%c", Pool_Letters[i]), 60, home, 5,
-                               Color3B(0, 0, 0));
+    Letter_Label[i] =
+        addLabel(engine::stringFormat("%c", Pool_Letters[i]), 60, home, 5, Color3B(0, 0, 0));
     Letter_Label[i]->setTag(Pool_Letters[i]);
     Letter_Pos_X += 100;
     if (i == 6) {
@@ -197,7 +202,8 @@ void Play_Screen::layOut() {
   Popup_No_Btn = addSprite("Popup_No.png", kCentre, parked, 10);
   Info_Popup = addSprite("Popup_Frame_2.png", kCentre, parked, 10);
   Popup_Ok_Btn = addSprite("Popup_Ok.png", kCentre, parked, 10);
-  for (engine::Sprite* popup : {Hint_Popup, Popup_Yes_Btn, Popup_No_Btn, Info_Popup, Popup_Ok_Btn}) {
+  for (engine::Sprite* popup :
+       {Hint_Popup, Popup_Yes_Btn, Popup_No_Btn, Info_Popup, Popup_Ok_Btn}) {
     popup->setScale(0.0f * Scale_X, 0.0f * Scale_Y);
   }
 

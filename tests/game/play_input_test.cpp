@@ -129,9 +129,9 @@ TEST_F(PlayInputTest, RightAnswerClosesInputAndSchedulesCompletion) {
   EXPECT_FALSE(p->Input_Open);
   EXPECT_EQ(p->Correct_Count, 3);
   EXPECT_EQ(sound.effectCount("Click_1.mp3"), 0u);
-  EXPECT_EQ(logs.lines(), (std::vector<std::string>{"count = 1 ", "count = 2 ", "count = 3 ",
-                                                    "***** level complete *****",
-                                                    "is name 84 = false "}));
+  EXPECT_EQ(logs.lines(),
+            (std::vector<std::string>{"count = 1 ", "count = 2 ", "count = 3 ",
+                                      "***** level complete *****", "is name 84 = false "}));
   ASSERT_NE(p->Complete_Effect, nullptr);
   EXPECT_EQ(p->Complete_Effect->getFileName(), "Complete_Part.plist");
   EXPECT_EQ(p->Complete_Effect->getPosition(), engine::Vec2(384, 512));
@@ -213,6 +213,10 @@ TEST_F(PlayInputTest, OtherKeysDoNothing) {
 }
 
 enum class Mode { PlayInput, PopupInput, Solved };
+const char* modeName(Mode m) {
+  return m == Mode::PlayInput ? "PlayInput" : m == Mode::PopupInput ? "PopupInput" : "Solved";
+}
+void PrintTo(Mode m, std::ostream* os) { *os << modeName(m); }
 
 class PlayBackKeyTest : public PlayInputTest, public ::testing::WithParamInterface<Mode> {};
 
@@ -242,9 +246,12 @@ INSTANTIATE_TEST_SUITE_P(Modes, PlayBackKeyTest,
                          ::testing::Values(Mode::PlayInput, Mode::PopupInput, Mode::Solved),
                          [](const auto& info) {
                            switch (info.param) {
-                             case Mode::PlayInput: return std::string("PlayInput");
-                             case Mode::PopupInput: return std::string("PopupInput");
-                             default: return std::string("Solved");
+                             case Mode::PlayInput:
+                               return std::string("PlayInput");
+                             case Mode::PopupInput:
+                               return std::string("PopupInput");
+                             default:
+                               return std::string("Solved");
                            }
                          });
 

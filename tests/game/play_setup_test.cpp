@@ -74,8 +74,8 @@ TEST_F(PlayTest, SetUpLogsEveryStepInOrder) {
   logs.clear();
   open(1, &random);
   std::vector<std::string> expected = {"Total count is 1", "Fetch Values are = CAT ",
-                                       "Length is = 3 ", "Char is = C ", "Char is = A ",
-                                       "Char is = T "};
+                                       "Length is = 3 ",   "Char is = C ",
+                                       "Char is = A ",     "Char is = T "};
   // The scripted shuffle leaves the pool in order: the answer, then the fillers as drawn.
   std::string pool = "CATQWERTYUIOPS";
   auto lines = logs.lines();
@@ -143,9 +143,9 @@ struct LengthCase {
 
 // Slots 0..6 run from the first x at y 450; slots 7..13 from 85 at y 350.
 TEST_F(PlayTest, AnswerLengthSetsFirstSlotAndRows) {
-  const LengthCase cases[] = {{"CAT", 284},     {"LION", 230},    {"ZEBRA", 185},
-                              {"TURTLE", 140},  {"PENGUIN", 85},  {"ELEPHANT", 85},
-                              {"HIPPOPOTAMUSES", 85}, {"OX", 85}, {"A", 85}};
+  const LengthCase cases[] = {{"CAT", 284},           {"LION", 230},   {"ZEBRA", 185},
+                              {"TURTLE", 140},        {"PENGUIN", 85}, {"ELEPHANT", 85},
+                              {"HIPPOPOTAMUSES", 85}, {"OX", 85},      {"A", 85}};
   std::vector<std::string> answers;
   for (const auto& c : cases) answers.push_back(c.answer);
   writeList(1, answers);
@@ -171,7 +171,8 @@ TEST_F(PlayTest, AnswerLengthSetsFirstSlotAndRows) {
       EXPECT_EQ(p->Answer_Box[s]->getFileName(), "Blank_Box.png");
     }
     for (int i = 0; i < 14; ++i) {
-      engine::Vec2 home = i < 7 ? engine::Vec2(85 + 100 * i, 220) : engine::Vec2(85 + 100 * (i - 7), 120);
+      engine::Vec2 home =
+          i < 7 ? engine::Vec2(85 + 100 * i, 220) : engine::Vec2(85 + 100 * (i - 7), 120);
       EXPECT_EQ(p->Letter_Home[i]->getPosition(), home) << "tile " << i;
       EXPECT_EQ(p->Letter_Tile[i]->getPosition(), home);
       EXPECT_EQ(p->Letter_Label[i]->getPosition(), home);
@@ -185,6 +186,7 @@ struct UnusableCase {
   std::string answer;  // "-": the list lacks the key of the level played
   bool logsTooLong;
 };
+void PrintTo(const UnusableCase& c, std::ostream* os) { *os << c.what; }
 
 class PlayUnusableTest : public PlayTest, public ::testing::WithParamInterface<UnusableCase> {};
 
@@ -233,8 +235,8 @@ TEST_P(PlayUnusableTest, GivesAnEmptyLevel) {
 INSTANTIATE_TEST_SUITE_P(Answers, PlayUnusableTest,
                          ::testing::Values(UnusableCase{"MissingList", false, "", false},
                                            UnusableCase{"EmptyAnswer", true, "", false},
-                                           UnusableCase{"FifteenLetters", true,
-                                                        "ABCDEFGHIJKLMNO", true},
+                                           UnusableCase{"FifteenLetters", true, "ABCDEFGHIJKLMNO",
+                                                        true},
                                            UnusableCase{"MissingKey", true, "-", false}),
                          [](const auto& info) { return std::string(info.param.what); });
 
