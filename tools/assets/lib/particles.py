@@ -75,15 +75,18 @@ def burst(star_png):
         "particleLifespan": 1.2, "particleLifespanVariance": 0.35,
         "gravityx": 0.0, "gravityy": -700.0,
         "sourcePositionVariancex": 30.0, "sourcePositionVariancey": 20.0,
-        "startParticleSize": 34.0, "startParticleSizeVariance": 14.0,
+        "startParticleSize": 40.0, "startParticleSizeVariance": 14.0,
         "finishParticleSize": 14.0, "finishParticleSizeVariance": 6.0,
         "rotationStart": 0.0, "rotationStartVariance": 180.0,
         "rotationEnd": 360.0, "rotationEndVariance": 360.0,
-        "startColorRed": 1.0, "startColorGreen": 0.75, "startColorBlue": 0.35, "startColorAlpha": 1.0,
-        "startColorVarianceRed": 0.2, "startColorVarianceGreen": 0.25, "startColorVarianceBlue": 0.65,
-        "finishColorRed": 1.0, "finishColorGreen": 0.55, "finishColorBlue": 0.75, "finishColorAlpha": 0.0,
-        "finishColorVarianceRed": 0.1, "finishColorVarianceGreen": 0.3, "finishColorVarianceBlue": 0.3,
-        "blendFuncSource": GL_SRC_ALPHA, "blendFuncDestination": GL_ONE,
+        # Each channel varies on its own, so every star gets its own bright colour.
+        "startColorRed": 0.85, "startColorGreen": 0.7, "startColorBlue": 0.65, "startColorAlpha": 1.0,
+        "startColorVarianceRed": 0.15, "startColorVarianceGreen": 0.3, "startColorVarianceBlue": 0.35,
+        "finishColorRed": 0.9, "finishColorGreen": 0.7, "finishColorBlue": 0.75, "finishColorAlpha": 0.15,
+        "finishColorVarianceRed": 0.1, "finishColorVarianceGreen": 0.3, "finishColorVarianceBlue": 0.25,
+        # Plain alpha blending: additive stars would wash out to white on the
+        # light play-screen background.
+        "blendFuncSource": GL_SRC_ALPHA, "blendFuncDestination": GL_ONE_MINUS_SRC_ALPHA,
         "textureFileName": "Complete_Part_star.png",
         "textureImageData": base64.b64encode(packed).decode("ascii"),
     })
