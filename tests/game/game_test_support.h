@@ -42,7 +42,7 @@ inline const std::vector<ImageSize>& imageSizes() {
   static const std::vector<ImageSize> sizes = {
       {"mainscreen_bg.png", 768, 1024}, {"mainscreen_title.png", 620, 220},
       {"mainscreen_title2.png", 520, 200}, {"Play_BTN.png", 280, 120},
-      {"playscreen_bg.png", 768, 1024}, {"Top_Frame.png", 768, 165},
+      {"playscreen_bg.png", 768, 1024}, {"Top_Frame.png", 768, 180},
       {"Coin_frame.png", 180, 64}, {"BACK_BTN.png", 90, 90},
       {"Level_1.png", 640, 270}, {"Level_2.png", 640, 270}, {"Level_3.png", 640, 270},
       {"Level_4.png", 640, 270}, {"Level_5.png", 640, 270},
@@ -53,7 +53,7 @@ inline const std::vector<ImageSize>& imageSizes() {
       {"Popup_Frame_1.png", 560, 420}, {"Popup_Frame_2.png", 560, 420},
       {"Popup_Yes.png", 190, 80}, {"Popup_No.png", 190, 80}, {"Popup_Ok.png", 190, 80},
       {"LC_BG.png", 768, 1024}, {"Home_BTN.png", 220, 90}, {"Next_BTN.png", 220, 90},
-      {"bubble.png", 16, 16}, {"star.png", 16, 16},
+      {"bubble.png", 64, 64}, {"star.png", 16, 16},
   };
   return sizes;
 }
