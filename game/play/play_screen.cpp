@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/actions/action_intervals.h"
 #include "engine/audio/sound_engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
