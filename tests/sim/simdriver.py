@@ -38,10 +38,12 @@ class Sim:
         self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True)
         self.events = []  # every event of every dump so far, in order
+        self.lines = 0  # lines sent so far (the sim names a bad line by its number)
 
     def send(self, *commands):
         for command in commands:
             self.proc.stdin.write(command + "\n")
+            self.lines += 1
         self.proc.stdin.flush()
 
     def dump(self):
