@@ -1,0 +1,351 @@
+// WebPlatform: the page's canvas, its WebGL 1 context (through emscripten's HTML5 API) and the
+// animation-frame loop. Pointer positions arrive in CSS pixels relative to the canvas and become
+// drawing-buffer pixels, the view's unit; the canvas follows the window, so the director's frame
+// size follows the drawing buffer.
+#include "engine/platform/web/web_platform.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "engine/core/file_utils.h"
+#include "engine/core/log.h"
+#include "engine/director/application.h"
+#include "engine/director/director.h"
+#include "engine/director/gl_view.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/platform/web/local_storage_backend.h"
+#include "engine/render/gl/gles2_renderer.h"
+#include "engine/store/settings_store.h"
+
+namespace {
+
+EM_JS(double, picname_window_width, (), { return window.innerWidth || 0; });
+EM_JS(double, picname_window_height, (), { return window.innerHeight || 0; });
+
+// Left and top of the canvas in client (CSS) pixels.
+EM_JS(void, picname_canvas_origin, (const char* selector, double* left, double* top), {
+  var c = document.querySelector(UTF8ToString(selector));
+  var r = c ? c.getBoundingClientRect() : { left: 0, top: 0 };
+  HEAPF64[left >> 3] = r.left;
+  HEAPF64[top >> 3] = r.top;
+});
+
+// Tells the page the first frame is on the canvas (it hides its loading note and times the load).
+EM_JS(void, picname_signal_first_frame, (), {
+  if (typeof Module.onPicnameFirstFrame === 'function') Module.onPicnameFirstFrame();
+});
+
+}  // namespace
+
+namespace engine {
+
+struct WebPlatform::State {
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+  GLES2Renderer renderer;
+  bool rendererReady = false;
+  bool contextLost = false;
+  double cssW = 0, cssH = 0;  // canvas size in CSS pixels
+  int bufferW = 0, bufferH = 0;  // drawing-buffer pixels
+  bool mouseDown = false;
+  std::map<long, int> touches;  // browser touch identifier -> engine touch id (the mouse is 0)
+  int nextTouch = 1;
+  double lastFrameMs = -1;
+  bool firstFrameSignalled = false;
+};
+
+// The HTML5 API's C callbacks; each finds the platform through its user data.
+struct WebPlatform::Callbacks {
+  static WebPlatform* self(void* user) { return static_cast<WebPlatform*>(user); }
+
+  static void frame(void* user) { self(user)->frame(); }
+
+  static EM_BOOL resize(int, const EmscriptenUiEvent*, void* user) {
+    self(user)->fitCanvas();
+    return EM_FALSE;
+  }
+
+  static EM_BOOL mouse(int type, const EmscriptenMouseEvent* e, void* user) {
+    WebPlatform* p = self(user);
+    State& s = *p->state_;
+    if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
+    double left = 0, top = 0;
+    picname_canvas_origin(p->options_.canvas.c_str(), &left, &top);
+    float x = 0, y = 0;
+    p->toView(e->clientX - left, e->clientY - top, x, y);
+    EventDispatcher* input = Director::getInstance()->getEventDispatcher();
+    switch (type) {
+      case EMSCRIPTEN_EVENT_MOUSEDOWN:
+        if (s.mouseDown) return EM_TRUE;
+        s.mouseDown = true;
+        input->queueTouch(TouchPhase::Began, 0, Vec2(x, y));
+        return EM_TRUE;
+      case EMSCRIPTEN_EVENT_MOUSEMOVE:
+        if (!s.mouseDown) return EM_FALSE;
+        input->queueTouch(TouchPhase::Moved, 0, Vec2(x, y));
+        return EM_FALSE;
+      case EMSCRIPTEN_EVENT_MOUSEUP:
+        if (!s.mouseDown) return EM_FALSE;
+        s.mouseDown = false;
+        input->queueTouch(TouchPhase::Ended, 0, Vec2(x, y));
+        return EM_FALSE;
+      default:
+        return EM_FALSE;
+    }
+  }
+
+  static EM_BOOL touch(int type, const EmscriptenTouchEvent* e, void* user) {
+    WebPlatform* p = self(user);
+    State& s = *p->state_;
+    EventDispatcher* input = Director::getInstance()->getEventDispatcher();
+    for (int i = 0; i < e->numTouches; ++i) {
+      const EmscriptenTouchPoint& t = e->touches[i];
+      if (!t.isChanged) continue;
+      float x = 0, y = 0;
+      p->toView(t.targetX, t.targetY, x, y);
+      auto it = s.touches.find(t.identifier);
+      if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+        if (it != s.touches.end()) continue;
+        int id = s.nextTouch++;
+        s.touches[t.identifier] = id;
+        input->queueTouch(TouchPhase::Began, id, Vec2(x, y));
+      } else if (it != s.touches.end()) {
+        TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHMOVE    ? TouchPhase::Moved
+                           : type == EMSCRIPTEN_EVENT_TOUCHEND   ? TouchPhase::Ended
+                                                                 : TouchPhase::Cancelled;
+        input->queueTouch(phase, it->second, Vec2(x, y));
+        if (phase != TouchPhase::Moved) s.touches.erase(it);
+      }
+    }
+    // Handled here: the browser must neither scroll nor send the emulated mouse events.
+    return EM_TRUE;
+  }
+
+  static EM_BOOL key(int type, const EmscriptenKeyboardEvent* e, void*) {
+    KeyCode code = KeyCode::KEY_NONE;
+    if (std::strcmp(e->key, "Escape") == 0) {
+      code = KeyCode::KEY_BACK;
+    } else if (std::strcmp(e->key, "Enter") == 0) {
+      code = KeyCode::KEY_ENTER;
+    } else if (std::strcmp(e->key, " ") == 0) {
+      code = KeyCode::KEY_SPACE;
+    } else if (e->key[0] != '\0' && e->key[1] == '\0' && !e->ctrlKey && !e->metaKey && !e->altKey) {
+      char c = e->key[0];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      code = keyCodeForLetter(c);
+    }
+    if (code == KeyCode::KEY_NONE) return EM_FALSE;
+    if (!e->repeat) {
+      Director::getInstance()->getEventDispatcher()->queueKey(code, type == EMSCRIPTEN_EVENT_KEYDOWN);
+    }
+    return EM_TRUE;
+  }
+
+  static EM_BOOL visibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
+    if (e->hidden) {
+      self(user)->enterBackground();
+    } else {
+      self(user)->enterForeground();
+    }
+    return EM_FALSE;
+  }
+
+  static EM_BOOL contextLost(int, const void*, void* user) {
+    self(user)->state_->contextLost = true;
+    log("web: the WebGL context was lost; drawing pauses until the browser restores it");
+    // Handled: the browser may then restore the context.
+    return EM_TRUE;
+  }
+
+  static EM_BOOL contextRestored(int, const void*, void* user) {
+    State& s = *self(user)->state_;
+    emscripten_webgl_make_context_current(s.context);
+    // Every GL object died with the old context: build the renderer's again; textures upload anew
+    // on their next use.
+    s.renderer.shutdown();
+    s.rendererReady = s.renderer.init();
+    s.contextLost = false;
+    log("web: the WebGL context was restored%s", s.rendererReady ? "" : ", but the renderer cannot run on it");
+    return EM_TRUE;
+  }
+};
+
+WebPlatform::WebPlatform(WebOptions options) : options_(std::move(options)), state_(new State()) {}
+
+WebPlatform::~WebPlatform() {
+  if (SoundEngine::getInstance() == &sound_) SoundEngine::setInstance(nullptr);
+  if (Director::getInstance()->getRenderer() == &state_->renderer) {
+    Director::getInstance()->setRenderer(nullptr);
+  }
+  delete state_;
+}
+
+void WebPlatform::toView(double cssX, double cssY, float& x, float& y) const {
+  const State& s = *state_;
+  double sx = s.cssW > 0 ? s.bufferW / s.cssW : 1.0;
+  double sy = s.cssH > 0 ? s.bufferH / s.cssH : 1.0;
+  x = static_cast<float>(cssX * sx);
+  y = static_cast<float>(cssY * sy);
+}
+
+void WebPlatform::fitCanvas() {
+  State& s = *state_;
+  double winW = picname_window_width(), winH = picname_window_height();
+  if (winW <= 0 || winH <= 0) return;
+  // Full height; no wider than maxAspect (then centred by the page), narrower windows filled.
+  double cssH = std::floor(winH);
+  double cssW = std::min(std::floor(winW), std::floor(cssH * options_.maxAspect));
+  double ratio = emscripten_get_device_pixel_ratio();
+  if (!(ratio > 0)) ratio = 1;
+  int bufferW = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+  int bufferH = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+  const char* canvas = options_.canvas.c_str();
+  if (cssW != s.cssW || cssH != s.cssH) emscripten_set_element_css_size(canvas, cssW, cssH);
+  if (bufferW != s.bufferW || bufferH != s.bufferH) {
+    emscripten_set_canvas_element_size(canvas, bufferW, bufferH);
+  }
+  s.cssW = cssW;
+  s.cssH = cssH;
+  s.bufferW = bufferW;
+  s.bufferH = bufferH;
+  Size frame(static_cast<float>(bufferW), static_cast<float>(bufferH));
+  GLView::setDefaultFrameSize(frame);
+  // The view re-applies its design resolution: with fixed height the visible width follows.
+  GLView* view = Director::getInstance()->getOpenGLView();
+  if (view != nullptr && !(view->getFrameSize() == frame)) view->setFrameSize(frame);
+}
+
+bool WebPlatform::createContext() {
+  State& s = *state_;
+  GLContextAttrs want = GLView::getGLContextAttrs();
+  EmscriptenWebGLContextAttributes attrs;
+  emscripten_webgl_init_context_attributes(&attrs);
+  attrs.majorVersion = 1;
+  attrs.minorVersion = 0;
+  // The page shows the canvas opaque; the game draws every pixel of each frame.
+  attrs.alpha = EM_FALSE;
+  attrs.depth = want.depthBits > 0;
+  attrs.stencil = want.stencilBits > 0;
+  attrs.antialias = EM_FALSE;
+  attrs.premultipliedAlpha = EM_TRUE;
+  attrs.preserveDrawingBuffer = EM_FALSE;
+  s.context = emscripten_webgl_create_context(options_.canvas.c_str(), &attrs);
+  if (s.context <= 0) {
+    log("web: cannot create a WebGL 1 context on %s (error %d)", options_.canvas.c_str(),
+        static_cast<int>(s.context));
+    s.context = 0;
+    return false;
+  }
+  emscripten_webgl_make_context_current(s.context);
+  return true;
+}
+
+bool WebPlatform::open() {
+  State& s = *state_;
+  FileUtils::getInstance()->setAssetRoot(options_.assetsDir);
+  SettingsStore::getInstance()->open(std::make_unique<LocalStorageBackend>(options_.storeKey));
+
+  if (Application* app = Application::getInstance()) app->initGLContextAttrs();
+  fitCanvas();
+  if (!createContext()) return false;
+  s.rendererReady = s.renderer.init();
+  if (!s.rendererReady) {
+    log("web: the renderer cannot run on this WebGL context");
+    return false;
+  }
+  log("web: %s", s.renderer.glDescription().c_str());
+  Director::getInstance()->setRenderer(&s.renderer);
+
+  if (sound_.open()) {
+    SoundEngine::setInstance(&sound_);
+    sound_.preloadFolder(options_.assetsDir);
+  }
+  return true;
+}
+
+bool WebPlatform::launch() {
+  if (launched_) return true;
+  Application* app = Application::getInstance();
+  if (app == nullptr) {
+    log("web: no application object registered; nothing to run");
+    return false;
+  }
+  launched_ = true;
+  Director* director = Director::getInstance();
+  app->applicationDidFinishLaunching();
+  if (director->getOpenGLView() == nullptr) {
+    director->setOpenGLView(GLView::createWithFrameSize("picname", GLView::getDefaultFrameSize()));
+  }
+  fitCanvas();
+
+  const char* canvas = options_.canvas.c_str();
+  const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+  emscripten_set_resize_callback(window, this, EM_FALSE, &Callbacks::resize);
+  emscripten_set_mousedown_callback(canvas, this, EM_FALSE, &Callbacks::mouse);
+  // Moves and the release are heard on the window, so a drag that leaves the canvas still ends.
+  emscripten_set_mousemove_callback(window, this, EM_FALSE, &Callbacks::mouse);
+  emscripten_set_mouseup_callback(window, this, EM_FALSE, &Callbacks::mouse);
+  emscripten_set_touchstart_callback(canvas, this, EM_FALSE, &Callbacks::touch);
+  emscripten_set_touchmove_callback(canvas, this, EM_FALSE, &Callbacks::touch);
+  emscripten_set_touchend_callback(canvas, this, EM_FALSE, &Callbacks::touch);
+  emscripten_set_touchcancel_callback(canvas, this, EM_FALSE, &Callbacks::touch);
+  emscripten_set_keydown_callback(window, this, EM_FALSE, &Callbacks::key);
+  emscripten_set_keyup_callback(window, this, EM_FALSE, &Callbacks::key);
+  emscripten_set_visibilitychange_callback(this, EM_FALSE, &Callbacks::visibility);
+  emscripten_set_webglcontextlost_callback(canvas, this, EM_FALSE, &Callbacks::contextLost);
+  emscripten_set_webglcontextrestored_callback(canvas, this, EM_FALSE, &Callbacks::contextRestored);
+
+  EmscriptenVisibilityChangeEvent vis;
+  if (emscripten_get_visibility_status(&vis) == EMSCRIPTEN_RESULT_SUCCESS && vis.hidden) {
+    enterBackground();
+  }
+  // 0 frames per second: the browser's animation frames pace the loop.
+  emscripten_set_main_loop_arg(&Callbacks::frame, this, 0, EM_FALSE);
+  return true;
+}
+
+void WebPlatform::frame() {
+  State& s = *state_;
+  double now = emscripten_get_now();
+  Director* director = Director::getInstance();
+  if (s.lastFrameMs >= 0) {
+    // Screens faster than the animation interval (120 Hz and up) skip frames to keep its pace.
+    double interval = director->getAnimationInterval() * 1000.0;
+    if (interval > 0 && now - s.lastFrameMs < interval - 2.0) return;
+  }
+  double dt = s.lastFrameMs < 0 ? director->getAnimationInterval() : (now - s.lastFrameMs) / 1000.0;
+  s.lastFrameMs = now;
+  if (background_ || s.contextLost || !s.rendererReady) return;
+  // A long stall (a debugger, a busy tab) must not jump the game ahead.
+  dt = std::min(std::max(dt, 0.0), 0.25);
+  emscripten_webgl_make_context_current(s.context);
+  director->mainLoop(static_cast<float>(dt));
+  if (!s.firstFrameSignalled) {
+    s.firstFrameSignalled = true;
+    picname_signal_first_frame();
+  }
+}
+
+void WebPlatform::enterBackground() {
+  if (background_) return;
+  background_ = true;
+  // A touch the page never sees end must not stay claimed.
+  state_->mouseDown = false;
+  state_->touches.clear();
+  Director::getInstance()->getEventDispatcher()->cancelAllTouches();
+  if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+}
+
+void WebPlatform::enterForeground() {
+  if (!background_) return;
+  background_ = false;
+  state_->lastFrameMs = -1;
+  if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
+}
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+// WebPlatform: runs the game in a web page: a canvas with a WebGL 1 context, the frame loop on the
+// browser's animation frames, mouse and touch as engine touches, keys (Escape is the back key),
+// the page being hidden and shown as background and foreground, Web Audio sound and the settings
+// store in local storage. It owns the clock and calls the application back.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/audio/web/web_audio_sound_engine.h"
+
+namespace engine {
+
+struct WebOptions {
+  // CSS selector of the canvas the game draws into.
+  std::string canvas = "#canvas";
+  // Where the assets are preloaded in the page's file system.
+  std::string assetsDir = "/assets";
+  // Local storage item that keeps the settings store.
+  std::string storeKey = "picname.settings";
+  // Widest canvas shape, width / height: wider windows get a centred 3:4 canvas of full height;
+  // narrower (phone) windows are filled.
+  double maxAspect = 3.0 / 4.0;
+};
+
+class WebPlatform {
+ public:
+  explicit WebPlatform(WebOptions options);
+  ~WebPlatform();
+  WebPlatform(const WebPlatform&) = delete;
+  WebPlatform& operator=(const WebPlatform&) = delete;
+
+  // Sizes the canvas, creates the WebGL context and the renderer, opens the settings store and
+  // Web Audio. Returns false (after logging why) when there is no WebGL.
+  bool open();
+  // The Web Audio engine open() installed (hosts may wrap it to record what the game plays).
+  WebAudioSoundEngine& soundEngine() { return sound_; }
+  // Launches the registered application and starts the frame loop; returns at once, the browser
+  // then calls the loop on every animation frame. Call once, after open().
+  bool launch();
+
+  bool isInBackground() const { return background_; }
+
+ private:
+  struct Callbacks;
+  friend struct Callbacks;
+  void frame();
+  void fitCanvas();
+  void enterBackground();
+  void enterForeground();
+  bool createContext();
+  // CSS pixels relative to the canvas -> drawing-buffer pixels (the view's pixels).
+  void toView(double cssX, double cssY, float& x, float& y) const;
+
+  WebOptions options_;
+  WebAudioSoundEngine sound_;
+  struct State;
+  State* state_ = nullptr;
+  bool background_ = false;
+  bool launched_ = false;
+};
+
+}  // namespace engine

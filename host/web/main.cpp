@@ -1,0 +1,50 @@
+// picname in the browser: creates the game's application object, opens the web platform (canvas,
+// WebGL, local storage, Web Audio), puts the page's state recorder in front of the sound engine
+// and launches; the browser then runs the frame loop. Exports picname_state() for the page.
+#include <emscripten.h>
+
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/director/application.h"
+#include "engine/platform/web/web_platform.h"
+#include "host/web/web_state.h"
+
+namespace {
+
+web::WebState* gState = nullptr;
+std::string gDump;
+
+// The page shows the reason when the game cannot start.
+EM_JS(void, picname_signal_failure, (const char* why), {
+  if (typeof Module.onPicnameFailure === 'function') Module.onPicnameFailure(UTF8ToString(why));
+});
+
+}  // namespace
+
+// The state dump as one line of JSON (valid until the next call). The page wraps it as
+// Module.picnameState().
+extern "C" EMSCRIPTEN_KEEPALIVE const char* picname_state() {
+  gDump = gState != nullptr ? gState->dump().dump() : std::string("null");
+  return gDump.c_str();
+}
+
+int main() {
+  // Both live as long as the page: the browser calls the loop after main returns.
+  static web::WebState state;
+  static engine::WebOptions options;
+  static engine::WebPlatform platform(options);
+  engine::setLogSink(&state);
+  engine_start_hook();
+  if (!platform.open()) {
+    picname_signal_failure("This browser cannot show the game: it has no usable WebGL.");
+    return 1;
+  }
+  state.install(&platform.soundEngine(), options.storeKey);
+  gState = &state;
+  if (!platform.launch()) {
+    picname_signal_failure("The game could not start.");
+    return 1;
+  }
+  return 0;
+}
