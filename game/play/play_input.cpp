@@ -24,8 +24,12 @@ void Play_Screen::updateTouchLocation(engine::Touch* touch) {
   Touch_Location = convertToNodeSpace(gl);
 }
 
+// A node of no extent (a closed pop-up shrunk to scale 0) is never hit: with edges included, its
+// empty box would otherwise still "contain" the one point it sits on.
 bool Play_Screen::hits(const engine::Node* node) const {
-  return node != nullptr && node->getBoundingBox().containsPoint(Touch_Location);
+  if (node == nullptr) return false;
+  engine::Rect box = node->getBoundingBox();
+  return box.size.width > 0 && box.size.height > 0 && box.containsPoint(Touch_Location);
 }
 
 void Play_Screen::pressFeedback(engine::Node* button) {

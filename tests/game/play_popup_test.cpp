@@ -118,6 +118,28 @@ TEST_F(PlayPopupTest, PopupsBounceOpenAndClosed) {
   expectClosed(p->Popup_Ok_Btn);
 }
 
+// A closed pop-up shrinks to nothing at the centre; a tap on exactly that point must not reach its
+// OK button, which would hand play input back to a solved level.
+TEST_F(PlayPopupTest, AClosedPopupCannotBeHitAtTheCentre) {
+  COIN_STORE = 0;
+  openCat();
+  tapNode(p->Remove_Char_Btn);
+  seconds(1.0);
+  tapNode(p->Popup_Ok_Btn);
+  seconds(1.0);
+  ASSERT_TRUE(p->Input_Open);
+  expectClosed(p->Popup_Ok_Btn);
+
+  solve();
+  ASSERT_FALSE(p->Input_Open);
+  sound.clear();
+  tapAt(engine::Vec2(384, 512));
+  EXPECT_FALSE(p->isScheduled("Release_Popup"));
+  EXPECT_EQ(sound.effectCount("Click_2.mp3"), 0u);
+  seconds(1.5);
+  EXPECT_FALSE(p->Input_Open);
+}
+
 TEST_F(PlayPopupTest, InputIsIgnoredWhileAPopupOpensOrCloses) {
   COIN_STORE = 10;
   openCat();
