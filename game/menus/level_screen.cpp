@@ -143,8 +143,7 @@ bool Level_Screen::init() {
   }
 
   for (int i = 0; i < 5; ++i) {
-    const std::string progress =
-        engine::stringFormat("%d/%d", *kPacks[i].step - 1, *kPacks[i].max);
+    const std::string progress = engine::stringFormat("%d/%d", *kPacks[i].step - 1, *kPacks[i].max);
     Progress_Labels[i] = engine::Label::createWithTTF(progress, "arial.ttf", 50);
     Progress_Labels[i]->setPosition(engine::Vec2(200, 50));
     Pack_Btns_[i]->addChild(Progress_Labels[i], 3);
@@ -173,7 +172,8 @@ bool Level_Screen::init() {
   addChild(Packs_Label, 5);
 
   // Shows the balance at set-up; the screen never spends or earns.
-  Coin_Label = engine::Label::createWithTTF(engine::stringFormat("%d", COIN_STORE), "arial.ttf", 40);
+  Coin_Label =
+      engine::Label::createWithTTF(engine::stringFormat("%d", COIN_STORE), "arial.ttf", 40);
   Coin_Label->setPosition(designPoint(690, 900));
   Coin_Label->setScale(Scale_X, Scale_Y);
   addChild(Coin_Label, 5);
@@ -194,9 +194,9 @@ bool Level_Screen::init() {
 
 void Level_Screen::pressPulse(engine::Node* button) const {
   // Ends at the screen scale, so the button is left exactly as it was.
-  button->runAction(engine::Sequence::create(
-      engine::ScaleTo::create(0.2f, kPulse * Scale_X, kPulse * Scale_Y),
-      engine::ScaleTo::create(0.2f, Scale_X, Scale_Y)));
+  button->runAction(
+      engine::Sequence::create(engine::ScaleTo::create(0.2f, kPulse * Scale_X, kPulse * Scale_Y),
+                               engine::ScaleTo::create(0.2f, Scale_X, Scale_Y)));
 }
 
 void Level_Screen::openCategory(engine::Scene* (*sceneFactory)()) {
@@ -240,7 +240,9 @@ void Level_Screen::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/) 
 }
 
 void Level_Screen::inspect(engine::Inspector& inspector) const {
-  auto indexed = [](const char* name, int i) { return std::string(name) + "[" + std::to_string(i) + "]"; };
+  auto indexed = [](const char* name, int i) {
+    return std::string(name) + "[" + std::to_string(i) + "]";
+  };
   inspector.member("Touch_Location", Touch_Location);
   inspector.member("Visible_Size", Visible_Size);
   inspector.member("Scale_X", Scale_X);
