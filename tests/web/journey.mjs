@@ -1,0 +1,407 @@
+// The browser journey: plays the web build in Debian's Chromium (headless, through playwright-core)
+// the way a player would, finding buttons and tiles through the page's state function
+// (Module.picnameState()) and tapping them on the canvas. It checks the title, the first user
+// gesture waking Web Audio, the category screen, solving a level by its tiles, the completion
+// panel and the 10 coins, progress kept across a reload, the back key, the page being hidden and
+// shown, and a damaged settings item being set aside. Screenshots of each step go to the shots
+// folder. Prints one line per check and, last, "web: N passed, M failed".
+//   node tests/web/journey.mjs URL SHOTS_DIR
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { chromium } from 'playwright-core';
+
+const [url, shotsDir] = process.argv.slice(2);
+if (!url || !shotsDir) {
+  console.error('usage: node journey.mjs URL SHOTS_DIR');
+  process.exit(2);
+}
+fs.mkdirSync(shotsDir, { recursive: true });
+
+const STORE_KEY = 'picname.settings';
+const VIEWPORT = { width: 600, height: 800 };
+// Headless Chromium renders WebGL on SwiftShader through ANGLE.
+const CHROMIUM_ARGS = [
+  '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+  '--disable-background-networking', '--disable-component-update', '--no-first-run',
+  '--disable-sync',
+];
+// Headless Chromium lets audio contexts run without a gesture, whatever its autoplay flags say.
+// Browsers that players use start them suspended until the page gets a tap, a click or a key;
+// this page script makes every new context start that way, so the page's own wake-up on the
+// first gesture is what makes the sound run.
+const SUSPENDED_AUDIO = `(() => {
+  const Base = window.AudioContext;
+  if (!Base) return;
+  window.AudioContext = class extends Base {
+    constructor(...args) { super(...args); this.suspend(); }
+  };
+})();`;
+
+function findOnPath(names) {
+  for (const dir of (process.env.PATH || '').split(':')) {
+    for (const name of names) {
+      const p = path.join(dir || '.', name);
+      try {
+        fs.accessSync(p, fs.constants.X_OK);
+        return p;
+      } catch { /* next */ }
+    }
+  }
+  return null;
+}
+
+// --- PNG reading (8-bit RGB/RGBA, not interlaced: what Chromium's screenshots are) -----------
+function decodePng(buf) {
+  let pos = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (pos < buf.length) {
+    const len = buf.readUInt32BE(pos);
+    const type = buf.toString('ascii', pos + 4, pos + 8);
+    const data = buf.subarray(pos + 8, pos + 8 + len);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[12] !== 0) throw new Error('unsupported PNG');
+      channels = { 2: 3, 6: 4 }[data[9]];
+      if (!channels) throw new Error('unsupported PNG colour type ' + data[9]);
+    } else if (type === 'IDAT') {
+      idat.push(data);
+    }
+    pos += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const out = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; y++) {
+    const f = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? out[y * stride + x - channels] : 0;
+      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
+      let v = line[x];
+      if (f === 1) v += a;
+      else if (f === 2) v += b;
+      else if (f === 3) v += (a + b) >> 1;
+      else if (f === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      out[y * stride + x] = v & 255;
+    }
+  }
+  return { width, height, channels, pixels: out };
+}
+
+// Distinct colours (to 4 bits a channel) in a screenshot: a blank or one-colour canvas has ~1.
+function colourCount(png) {
+  const { pixels, channels } = decodePng(png);
+  const seen = new Set();
+  for (let i = 0; i < pixels.length; i += channels * 7) {
+    seen.add(((pixels[i] >> 4) << 8) | ((pixels[i + 1] >> 4) << 4) | (pixels[i + 2] >> 4));
+  }
+  return seen.size;
+}
+
+// --- Checks -------------------------------------------------------------------------------------
+let passed = 0, failed = 0;
+const notes = [];
+function check(name, ok, detail = '') {
+  if (ok) passed++;
+  else failed++;
+  console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ' — ' + detail : ''}`);
+  return ok;
+}
+class StepFailed extends Error {}
+function require_(name, ok, detail = '') {
+  if (!check(name, ok, detail)) throw new StepFailed(name);
+}
+
+// One page of the game: dumps through the state function, keeping every event they hand over.
+class Game {
+  constructor(page) {
+    this.page = page;
+    this.events = [];
+    this.errors = [];
+    page.on('pageerror', (e) => this.errors.push(e.message));
+    page.on('console', (m) => { if (m.type() === 'error') this.errors.push(m.text()); });
+  }
+
+  async open(target = url) {
+    this.events = [];
+    await this.page.goto(target);
+    return this.waitForFirstFrame();
+  }
+
+  async reload() {
+    this.events = [];
+    await this.page.reload();
+    await this.waitForFirstFrame();
+  }
+
+  async waitForFirstFrame() {
+    await this.page.waitForFunction(() => window.picnameFirstFrameMs || window.picnameFailure,
+                                    null, { timeout: 30000 });
+    const failure = await this.page.evaluate(() => window.picnameFailure || null);
+    if (failure) throw new StepFailed('the page reports: ' + failure);
+    return this.page.evaluate(() => window.picnameFirstFrameMs);
+  }
+
+  async state() {
+    const s = JSON.parse(await this.page.evaluate(() => Module.picnameState()));
+    this.events.push(...s.events);
+    return s;
+  }
+
+  async audio() { return this.page.evaluate(() => Module.picnameAudio.report()); }
+
+  // Polls the state until pred holds; the last state is returned.
+  async waitFor(what, pred, timeout = 10000) {
+    const end = Date.now() + timeout;
+    let s;
+    for (;;) {
+      s = await this.state();
+      if (pred(s)) return s;
+      if (Date.now() > end) {
+        throw new StepFailed(`timed out waiting for ${what} (scene ${s.scene}, transition ${s.transition})`);
+      }
+      await this.page.waitForTimeout(50);
+    }
+  }
+
+  // The screen settled: this scene, no transition running, the named node on screen and still.
+  async settle(scene, nodeName, timeout = 10000) {
+    let lastBox = null;
+    return this.waitFor(`${scene} with ${nodeName} on screen and still`, (s) => {
+      const n = s.nodes[nodeName];
+      if (s.scene !== scene || s.transition || !n || !n.visible || !onScreen(n.box, s)) {
+        lastBox = null;
+        return false;
+      }
+      const still = lastBox && n.box.every((v, i) => Math.abs(v - lastBox[i]) < 0.01);
+      lastBox = n.box;
+      return still;
+    }, timeout);
+  }
+
+  // Page (CSS) coordinates of the centre of a node's box in the screen's design units.
+  async pagePoint(s, box) {
+    const rect = await this.page.evaluate(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height };
+    });
+    const [frameW, frameH] = s.view.frame;
+    const [, visibleH] = s.view.visible;
+    const scale = frameH / visibleH;  // frame pixels per design unit (fixed height)
+    const cx = box[0] + box[2] / 2, cy = box[1] + box[3] / 2;
+    return {
+      x: rect.left + cx * scale * (rect.width / frameW),
+      y: rect.top + (visibleH - cy) * scale * (rect.height / frameH),
+    };
+  }
+
+  async tap(s, name, how = 'mouse') {
+    const n = s.nodes[name];
+    if (!n) throw new StepFailed(`no node ${name} on ${s.scene}`);
+    const p = await this.pagePoint(s, n.box);
+    if (how === 'touch') await this.page.touchscreen.tap(p.x, p.y);
+    else await this.page.mouse.click(p.x, p.y);
+  }
+
+  async shot(name) {
+    const file = path.join(shotsDir, name);
+    const png = await this.page.screenshot({ path: file });
+    return png;
+  }
+
+  eventsOf(kind, pred = () => true) { return this.events.filter((e) => e.kind === kind && pred(e)); }
+}
+
+function onScreen(box, s) {
+  const [w, h] = s.view.visible;
+  return box[2] > 0 && box[3] > 0 && box[0] >= 0 && box[1] >= 0 && box[0] + box[2] <= w + 0.5 &&
+         box[1] + box[3] <= h + 0.5;
+}
+
+// Taps the answer's letters in order, each on a pool tile carrying it, as a player would.
+async function spellAnswer(game, s) {
+  const m = s.members;
+  const answer = m.Name_Chars.slice(0, m.Name_Length);
+  for (let i = 0; i < answer.length; i++) {
+    const k = m.Pool_Letters.findIndex((c, t) => c === answer[i] && m.Letter_State[t] === 0);
+    if (k < 0) throw new StepFailed(`no free tile with ${String.fromCharCode(answer[i])}`);
+    await game.tap(s, `Letter_Tile[${k}]`, 'touch');
+    const filled = i + 1;
+    s = await game.waitFor(`${filled} letters placed`, (t) => t.members.Filled_Count >= filled, 5000);
+    if (s.members.Filled_Count !== filled) {
+      throw new StepFailed(`one tap placed ${s.members.Filled_Count - i} letters`);
+    }
+    Object.assign(m, s.members);
+  }
+  return s;
+}
+
+function progressText(globals, n) {
+  return `${globals['CURRENT_STEP_' + n] - 1}/${globals['MAX_' + n]}`;
+}
+
+async function journey(browser) {
+  const context = await browser.newContext({ viewport: VIEWPORT, hasTouch: true });
+  await context.addInitScript(SUSPENDED_AUDIO);
+  const game = new Game(await context.newPage());
+  try {
+    // Title.
+    const firstFrameMs = await game.open();
+    notes.push(`first frame ${Math.round(firstFrameMs)} ms after navigation (cold load, localhost)`);
+    let s = await game.settle('HelloWorld', 'Play_Btn');
+    const titlePng = await game.shot('01-title.png');
+    const colours = colourCount(titlePng);
+    require_('the title screen is drawn', colours > 100, `${colours} colours on the canvas`);
+    check('first launch starts with 1000 coins, stored', s.globals.COIN_STORE === 1000 &&
+          s.store.COIN_STORE_KEY === 1000, `globals ${s.globals.COIN_STORE}, store ${s.store.COIN_STORE_KEY}`);
+    let audio = await game.audio();
+    check('music waits for a gesture', audio.state === 'suspended' && audio.music &&
+          audio.music.file === 'BG.mp3' && audio.music.loop && audio.decoded.includes('BG.mp3'),
+          JSON.stringify(audio));
+
+    // Play -> category screen (a mouse click: the first user gesture).
+    await game.tap(s, 'Play_Btn', 'mouse');
+    s = await game.settle('Level_Screen', 'Pack_Play_Btn[0]');
+    await game.shot('02-packs.png');
+    audio = await game.audio();
+    check('the first tap wakes Web Audio and the music plays', audio.state === 'running' &&
+          audio.music.playing && audio.gestureResumes >= 1, JSON.stringify(audio));
+    check('the play button sounds its click', game.eventsOf('sound', (e) => e.op === 'effect').length >= 1 &&
+          audio.effectsStarted >= 1, `effects started: ${audio.effectsStarted}`);
+    const before = s.globals;
+    check('the Animal pack shows its progress', s.nodes['Progress_Labels[0]'].text === progressText(before, 1),
+          `label "${s.nodes['Progress_Labels[0]'].text}"`);
+
+    // Open the Animal pack.
+    await game.tap(s, 'Pack_Play_Btn[0]', 'mouse');
+    s = await game.settle('Play_Scene_1', 'Letter_Home[0]');
+    await game.page.waitForTimeout(300);
+    s = await game.state();
+    const levelPng = await game.shot('03-level.png');
+    require_('the Animal level is on screen', s.members.Name_Length > 0 && colourCount(levelPng) > 100,
+             `answer length ${s.members.Name_Length}`);
+    const coins = s.globals.COIN_STORE;
+    check('the coin counter shows the balance', s.nodes.Coin_Label.text === String(coins),
+          `"${s.nodes.Coin_Label.text}" for ${coins}`);
+
+    // Solve it by touch, tile by tile.
+    const answer = String.fromCharCode(...s.members.Name_Chars.slice(0, s.members.Name_Length));
+    s = await spellAnswer(game, s);
+    await game.shot('04-answer.png');
+    require_(`the answer ${answer} is spelled and right`, s.members.Correct_Count === s.members.Name_Length,
+             `correct ${s.members.Correct_Count} of ${s.members.Name_Length}`);
+
+    // The completion panel, 1 s later, and the coins.
+    s = await game.settle('Play_Scene_1', 'Next_Btn', 5000);
+    await game.page.waitForTimeout(600);
+    s = await game.state();
+    await game.shot('05-complete.png');
+    check('the completion panel shows Next and Home', onScreen(s.nodes.Complete_BG.box, s) &&
+          onScreen(s.nodes.Next_Btn.box, s) && onScreen(s.nodes.Home_Btn.box, s));
+    check('the coins rise by 10, on screen and in local storage', s.globals.COIN_STORE === coins + 10 &&
+          s.store.COIN_STORE_KEY === coins + 10 && s.nodes.Coin_Label.text === String(coins + 10),
+          `globals ${s.globals.COIN_STORE}, store ${s.store.COIN_STORE_KEY}, label "${s.nodes.Coin_Label.text}"`);
+    check('the Animal progress advances and is stored', s.globals.CURRENT_STEP_1 === before.CURRENT_STEP_1 + 1 &&
+          s.store.CURRENT_STEP_1_KEY === before.CURRENT_STEP_1 + 1,
+          `step ${before.CURRENT_STEP_1} -> ${s.globals.CURRENT_STEP_1}, stored ${s.store.CURRENT_STEP_1_KEY}`);
+    const after = s.globals;
+
+    // Reload: a new page process state on the same local storage.
+    await game.reload();
+    s = await game.settle('HelloWorld', 'Play_Btn');
+    await game.shot('06-reload-title.png');
+    check('after a reload the coins and progress are kept', s.globals.COIN_STORE === after.COIN_STORE &&
+          s.globals.CURRENT_STEP_1 === after.CURRENT_STEP_1,
+          `coins ${s.globals.COIN_STORE}, step ${s.globals.CURRENT_STEP_1}`);
+    await game.tap(s, 'Play_Btn', 'touch');
+    s = await game.settle('Level_Screen', 'Pack_Play_Btn[0]');
+    await game.shot('07-reload-packs.png');
+    check('the category screen shows the new progress', s.nodes['Progress_Labels[0]'].text === progressText(after, 1) &&
+          progressText(after, 1) !== progressText(before, 1), `label "${s.nodes['Progress_Labels[0]'].text}"`);
+
+    // Escape is the back key: the category screen returns to the title.
+    await game.page.keyboard.press('Escape');
+    s = await game.settle('HelloWorld', 'Play_Btn');
+    check('Escape goes back to the title', game.eventsOf('scene', (e) => e.to === 'HelloWorld' && e.fade === 0.5).length === 1);
+
+    // Hidden page: background (music paused, frames stop); shown again: foreground.
+    await setHidden(game.page, true);
+    const hidden1 = await game.state();
+    await game.page.waitForTimeout(400);
+    const hidden2 = await game.state();
+    audio = await game.audio();
+    check('a hidden page pauses the music and the frames', hidden2.frame === hidden1.frame &&
+          audio.music.paused && !audio.music.playing &&
+          game.eventsOf('sound', (e) => e.op === 'pause_music').length === 1,
+          `frames ${hidden1.frame} -> ${hidden2.frame}, music ${JSON.stringify(audio.music)}`);
+    await setHidden(game.page, false);
+    s = await game.waitFor('frames again', (t) => t.frame > hidden2.frame + 5);
+    audio = await game.audio();
+    check('showing the page resumes them', audio.music.playing &&
+          game.eventsOf('sound', (e) => e.op === 'resume_music').length === 1);
+    check('no page errors', game.errors.length === 0, game.errors.join(' | '));
+  } catch (e) {
+    if (!(e instanceof StepFailed)) check('journey ran to its end', false, e.stack || String(e));
+    else check('journey ran to its end', false, e.message);
+    await game.shot('failure.png').catch(() => {});
+  } finally {
+    await context.close();
+  }
+}
+
+// Pretends the tab went to the background (or came back): what the browser reports and the
+// event it sends when a player switches away.
+async function setHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+// A damaged settings item is set aside under another key, logged, and the game starts afresh.
+async function damagedStore(browser) {
+  const context = await browser.newContext({ viewport: VIEWPORT });
+  const game = new Game(await context.newPage());
+  try {
+    await game.open();
+    const damaged = 'picname-settings 1\nCOIN_STORE_KEY 999999\nend 1 00000000\n';
+    await game.page.evaluate(([k, v]) => localStorage.setItem(k, v), [STORE_KEY, damaged]);
+    await game.reload();
+    const s = await game.settle('HelloWorld', 'Play_Btn');
+    await game.shot('08-damaged-store.png');
+    const items = await game.page.evaluate(() => Object.fromEntries(Object.keys(localStorage).map((k) => [k, localStorage.getItem(k)])));
+    const aside = Object.keys(items).filter((k) => k.startsWith(STORE_KEY + '.damaged-'));
+    check('a damaged store is kept aside under another key', aside.length === 1 && items[aside[0]] === damaged,
+          `keys: ${Object.keys(items).join(', ')}`);
+    check('and logged', game.eventsOf('log', (e) => /damaged \(checksum mismatch\)/.test(e.text)).length === 1);
+    check('the game starts with the first-run defaults', s.globals.COIN_STORE === 1000 &&
+          s.store && s.store.COIN_STORE_KEY === 1000, `coins ${s.globals.COIN_STORE}`);
+  } catch (e) {
+    check('damaged-store run ended', false, e.message);
+  } finally {
+    await context.close();
+  }
+}
+
+const executablePath = findOnPath(['chromium', 'chromium-browser']);
+if (!executablePath) {
+  check('chromium found on PATH', false);
+} else {
+  const browser = await chromium.launch({ executablePath, headless: true, args: CHROMIUM_ARGS });
+  try {
+    await journey(browser);
+    await damagedStore(browser);
+  } finally {
+    await browser.close();
+  }
+}
+for (const n of notes) console.log('note: ' + n);
+console.log(`web: ${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
