@@ -74,10 +74,9 @@ def progress_survives(binary, assets, data):
     check_eq((done["globals"]["COIN_STORE"], done["globals"]["CURRENT_STEP_1"]), (1010, 2),
              "a solved level")
     sim.send("frames 3", "no-such-command")
-    sim.proc.stdin.close()
-    err = sim.proc.stderr.read()
-    check_eq(sim.proc.wait(timeout=30), 2, "exit status after the unknown command")
-    check_eq(err.strip(), f"picname-sim: stdin:{sim.lines}: unknown command 'no-such-command'",
+    code, rest, err = sim.finish()
+    check_eq((code, rest), (2, ""), "exit status and output after the unknown command")
+    check_eq(err, f"picname-sim: stdin:{sim.lines}: unknown command 'no-such-command'",
              "the error line")
     status, dumps, err = run_script(binary, assets, "launch_dump.sim", data)
     check_eq((status, err), (0, []), "the next process runs")

@@ -4,12 +4,32 @@ and back to the category screen, which shows the new progress and balance."""
 
 import os
 import plistlib
+import struct
+import tempfile
+import zlib
 
 from simdriver import (Sim, check, check_eq, box_on_screen, main, sounds, store_sets, word)
 
 FIRST_RUN_KEYS = {"ONE_TIME_LOAD_KEY": 1, "COIN_STORE_KEY": 1000, "CURRENT_STEP_1_KEY": 1,
                   "CURRENT_STEP_2_KEY": 1, "CURRENT_STEP_3_KEY": 1, "CURRENT_STEP_4_KEY": 1,
                   "CURRENT_STEP_5_KEY": 1}
+
+
+def png_size_and_variety(path):
+    """Width, height and the number of distinct byte values of the image data of a PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is a PNG")
+    pos, idat, size = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            size = struct.unpack(">II", body[:8])
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    return size, len(set(zlib.decompress(idat)))
 
 
 def animal_answers(assets):
@@ -95,6 +115,15 @@ def journey(binary, assets):
     check_eq(back["nodes"]["Progress_Labels[1]"]["text"], f"0/{back['globals']['MAX_2']}",
              "the other packs are unchanged")
     check_eq(back["nodes"]["Coin_Label"]["text"], "1020", "new balance on the category screen")
+
+    if os.environ.get("PICNAME_SIM_SCREENSHOTS") == "1":
+        with tempfile.TemporaryDirectory() as shots:
+            shot = os.path.join(shots, "packs.png")
+            sim.send(f"screenshot {shot}")
+            sim.dump()  # the screenshot is written before the dump answers
+            size, variety = png_size_and_variety(shot)
+            check_eq(size, (768, 1024), "screenshot size in device pixels")
+            check(variety > 32, f"the screenshot shows the screen ({variety} distinct bytes)")
     sim.quit()
 
 

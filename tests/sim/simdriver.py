@@ -35,8 +35,10 @@ class Sim:
             args += ["--seed", str(seed)]
         if screen:
             args += ["--screen", screen]
+        # A file, not a pipe: whatever the sim writes there can never block it.
+        self.stderr = tempfile.TemporaryFile(mode="w+")
         self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, text=True)
+                                     stderr=self.stderr, text=True)
         self.events = []  # every event of every dump so far, in order
         self.lines = 0  # lines sent so far (the sim names a bad line by its number)
 
@@ -50,21 +52,29 @@ class Sim:
         self.send("dump")
         line = self.proc.stdout.readline()
         if not line:
-            err = self.proc.stderr.read()
-            raise JourneyFailed(f"picname-sim ended without a dump; stderr: {err.strip()}")
+            self.proc.wait(timeout=30)
+            raise JourneyFailed(f"picname-sim ended without a dump; stderr: {self.error_text()}")
         state = json.loads(line)
         self.events.extend(state["events"])
         return state
 
-    def quit(self):
-        self.send("quit")
+    def error_text(self):
+        self.stderr.seek(0)
+        return self.stderr.read().strip()
+
+    def finish(self):
+        """Closes the sim's input; returns its exit status and what it wrote to stderr."""
         self.proc.stdin.close()
         rest = self.proc.stdout.read()
-        err = self.proc.stderr.read()
         code = self.proc.wait(timeout=30)
+        return code, rest, self.error_text()
+
+    def quit(self):
+        self.send("quit")
+        code, rest, err = self.finish()
         if self.own_data:
             shutil.rmtree(self.data, ignore_errors=True)
-        check_eq(code, 0, f"exit status of picname-sim (stderr: {err.strip()})")
+        check_eq(code, 0, f"exit status of picname-sim (stderr: {err})")
         check(rest == "", f"output after the last dump: {rest!r}")
 
     # Steps shared by the journeys -------------------------------------------------------------
