@@ -1,0 +1,144 @@
+// A game session for the benchmarks, on the shipped assets: a temporary settings file, a seeded
+// random source, a log sink that only counts and the silent sound engine, brought to one of the
+// screens a player sits on.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "bench_support.h"
+#include "engine/core/file_utils.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/director/application.h"
+#include "engine/director/director.h"
+#include "engine/platform/headless/headless_platform.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene.h"
+#include "engine/store/settings_store.h"
+#include "game/app/game_state.h"
+#include "game/menus/level_screen.h"
+#include "game/play/play_scenes.h"
+
+namespace bench {
+
+// The longest answer the play screen takes: every one of its fourteen tiles is a letter of it.
+constexpr const char* kLongestAnswer = "HIPPOPOTAMUSES";
+
+// An asset folder that links to every shipped asset, except that the first level of the Animal
+// list is the fourteen-letter answer (no shipped level is that long; it is the fullest screen).
+inline bool makeLongAnswerAssets(const std::string& dir) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(PICNAME_ASSETS_DIR, ec)) {
+    if (entry.path().filename() == "Animal.plist") continue;
+    fs::create_symlink(entry.path(), fs::path(dir) / entry.path().filename(), ec);
+    if (ec) return false;
+  }
+  if (ec) return false;
+  std::string list = readFile(std::string(PICNAME_ASSETS_DIR) + "/Animal.plist");
+  const std::string key = "<key>ANIMAL_1</key>";
+  size_t at = list.find(key);
+  size_t open = at == std::string::npos ? at : list.find("<string>", at);
+  size_t close = open == std::string::npos ? open : list.find("</string>", open);
+  if (close == std::string::npos) return false;
+  open += 8;
+  list.replace(open, close - open, kLongestAnswer);
+  std::ofstream(fs::path(dir) / "Animal.plist", std::ios::binary) << list;
+  return true;
+}
+
+// One launched game on a headless platform. The caller attaches a renderer (or none) and picks
+// the screen; frames are stepped with frame().
+class GameSession {
+ public:
+  enum class Screen { Title, Category, PlayLongAnswer };
+
+  // renderer may be nullptr (no draw step). Check ok() before use; error() says what failed.
+  GameSession(engine::Size framePixels, engine::Renderer* renderer) {
+    if (!data_.ok() || !assets_.ok()) {
+      error_ = "cannot create a temporary folder";
+      return;
+    }
+    if (!makeLongAnswerAssets(assets_.path())) {
+      error_ = "cannot lay out the asset folder from " PICNAME_ASSETS_DIR;
+      return;
+    }
+    engine::Director::reset();
+    engine::FileUtils::getInstance()->setAssetRoot(assets_.path());
+    engine::setLogSink(&log_);
+    engine::setRandomSource(&random_);
+    engine::SettingsStore::getInstance()->open(
+        std::make_unique<engine::FileStoreBackend>(data_.path() + "/settings.txt"));
+    game::resetGameState();
+    Play_Scene_1::reward.store(false);
+    platform_ = std::make_unique<engine::HeadlessPlatform>(framePixels);
+    engine::Director::getInstance()->setRenderer(renderer);
+    engine_start_hook();
+    if (engine::Application::getInstance() == nullptr || !platform_->launch()) {
+      error_ = "the game did not launch";
+      return;
+    }
+    launched_ = true;
+  }
+
+  ~GameSession() {
+    engine::Director::reset();
+    delete engine::Application::getInstance();
+    platform_.reset();
+    engine::SettingsStore::getInstance()->close();
+    engine::setLogSink(nullptr);
+    engine::setRandomSource(nullptr);
+  }
+
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+
+  bool ok() const { return launched_ && error_.empty(); }
+  const std::string& error() const { return error_; }
+
+  // Brings the session to a screen and lets its entrance animations settle, the way a player
+  // sees it after a few seconds. False (with error()) when another screen is running.
+  bool show(Screen screen) {
+    if (!ok()) return false;
+    engine::Director* director = engine::Director::getInstance();
+    const char* want = "HelloWorld";
+    if (screen == Screen::Category) {
+      director->replaceScene(Level_Screen::createScene(), 0);
+      want = "Level_Screen";
+    } else if (screen == Screen::PlayLongAnswer) {
+      CURRENT_STEP_1 = 1;
+      director->replaceScene(Play_Scene_1::createScene(), 0);
+      want = "Play_Scene_1";
+    }
+    platform_->wait(3.0);
+    if (screenClass() != want) {
+      error_ = "running screen is '" + screenClass() + "', expected " + want;
+      return false;
+    }
+    return true;
+  }
+
+  void frame() { platform_->stepFrames(1); }
+  engine::HeadlessPlatform& platform() { return *platform_; }
+  unsigned long logLines() const { return log_.lines; }
+
+  std::string screenClass() const {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (scene == nullptr || scene->getChildren().empty()) return "";
+    return scene->getChildren().front()->getClassName();
+  }
+
+ private:
+  TempDir data_, assets_;
+  CountingLogSink log_;
+  engine::SeededRandomSource random_{20240601};
+  std::unique_ptr<engine::HeadlessPlatform> platform_;
+  bool launched_ = false;
+  std::string error_;
+};
+
+}  // namespace bench
