@@ -5,30 +5,19 @@
 // cost of entering a level: building a play screen and its first frame.
 #include <benchmark/benchmark.h>
 
-#include "game_session.h"
+#include <string>
+
 #include "engine/director/director.h"
 #include "engine/render/renderer.h"
 #include "engine/store/settings_store.h"
 #include "game/play/play_scenes.h"
+#include "game_session.h"
 
 namespace {
 
 using bench::GameSession;
 
-const char* screenName(GameSession::Screen s) {
-  switch (s) {
-    case GameSession::Screen::Title:
-      return "title";
-    case GameSession::Screen::Category:
-      return "category";
-    case GameSession::Screen::PlayLongAnswer:
-      return "play, 14-letter answer";
-  }
-  return "";
-}
-
-void BM_Frame(benchmark::State& state) {
-  const auto screen = static_cast<GameSession::Screen>(state.range(0));
+void BM_Frame(benchmark::State& state, GameSession::Screen screen) {
   engine::CountingRenderer renderer;
   GameSession session(engine::Size(768, 1024), &renderer);
   if (!session.show(screen)) {
@@ -38,30 +27,35 @@ void BM_Frame(benchmark::State& state) {
   engine::SettingsStore* store = engine::SettingsStore::getInstance();
   const unsigned long writesBefore = store->writeCount();
   const unsigned long logsBefore = session.logLines();
+  unsigned long flushes = 0;
+  store->setObserver([&flushes](engine::SettingsStore::Op op, const std::string&, int) {
+    if (op == engine::SettingsStore::Op::Flush) ++flushes;
+  });
   engine::Director* director = engine::Director::getInstance();
   const unsigned long framesBefore = director->getTotalFrames();
   for (auto _ : state) session.frame();
+  store->setObserver(nullptr);
   if (director->getTotalFrames() - framesBefore != static_cast<unsigned long>(state.iterations())) {
     state.SkipWithError("frames were skipped (the animation is stopped)");
     return;
   }
 
   const engine::FrameStats& stats = renderer.lastFrameStats();
-  state.SetLabel(screenName(screen));
   state.counters["draw_calls"] = stats.drawCalls;
   state.counters["quads"] = stats.quads;
   state.counters["frames_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["store_flushes"] =
+      benchmark::Counter(static_cast<double>(flushes), benchmark::Counter::kAvgIterations);
   state.counters["store_writes"] = benchmark::Counter(
       static_cast<double>(store->writeCount() - writesBefore), benchmark::Counter::kAvgIterations);
   state.counters["log_lines"] = benchmark::Counter(
       static_cast<double>(session.logLines() - logsBefore), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_Frame)
-    ->ArgName("screen")
-    ->Arg(static_cast<int>(GameSession::Screen::Title))
-    ->Arg(static_cast<int>(GameSession::Screen::Category))
-    ->Arg(static_cast<int>(GameSession::Screen::PlayLongAnswer))
+BENCHMARK_CAPTURE(BM_Frame, title, GameSession::Screen::Title)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Frame, category, GameSession::Screen::Category)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Frame, play_14_letters, GameSession::Screen::PlayLongAnswer)
     ->Unit(benchmark::kMicrosecond);
 
 // Starting a level: a new play screen of the longest answer (list lookup, pool, layout, labels)

@@ -23,6 +23,7 @@
 #include "game/app/game_state.h"
 #include "game/menus/level_screen.h"
 #include "game/play/play_scenes.h"
+#include "game/play/play_screen.h"
 
 namespace bench {
 
@@ -118,6 +119,14 @@ class GameSession {
     if (screenClass() != want) {
       error_ = "running screen is '" + screenClass() + "', expected " + want;
       return false;
+    }
+    if (screen == Screen::PlayLongAnswer) {
+      // The class name was checked: the running screen is a play screen.
+      auto* play = static_cast<const Play_Screen*>(director->getRunningScene()->getChildren().front());
+      if (play->Name_Text != kLongestAnswer) {
+        error_ = "the play screen shows '" + play->Name_Text + "', not " + kLongestAnswer;
+        return false;
+      }
     }
     return true;
   }
