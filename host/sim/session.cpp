@@ -363,11 +363,12 @@ Session::Result Session::reward(int times, std::string* error) {
 
 Session::Result Session::tapNode(const std::string& name, std::string* error) {
   engine::Node* screen = runningScreen();
+  if (screen == nullptr) return fail(error, "tap-node: no screen is running");
   ScreenReport report(screen);
   const engine::Node* node = report.find(name);
   if (node == nullptr) {
-    return fail(error, "tap-node: " + std::string(screen ? screen->getClassName() : "no screen") +
-                           " has no node '" + name + "'");
+    return fail(error, "tap-node: " + std::string(screen->getClassName()) + " has no node '" +
+                           name + "'");
   }
   engine::Rect box = boxInScreen(node, screen);
   engine::Vec2 world = screen->convertToWorldSpace(engine::Vec2(box.getMidX(), box.getMidY()));
