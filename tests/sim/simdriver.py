@@ -14,6 +14,9 @@ class JourneyFailed(Exception):
     pass
 
 
+_started = []  # every Sim of this journey, so that main() can clean up after a failure
+
+
 def check(condition, message):
     if not condition:
         raise JourneyFailed(message)
@@ -39,6 +42,7 @@ class Sim:
         self.stderr = tempfile.TemporaryFile(mode="w+")
         self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=self.stderr, text=True)
+        _started.append(self)
         self.events = []  # every event of every dump so far, in order
         self.lines = 0  # lines sent so far (the sim names a bad line by its number)
 
@@ -156,6 +160,13 @@ def main(journey):
     except JourneyFailed as failure:
         print(f"FAILED: {failure}", file=sys.stderr)
         sys.exit(1)
+    finally:
+        for sim in _started:
+            if sim.proc.poll() is None:
+                sim.proc.kill()
+                sim.proc.wait()
+            if sim.own_data:
+                shutil.rmtree(sim.data, ignore_errors=True)
     print("passed")
 
 
