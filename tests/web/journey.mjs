@@ -137,7 +137,7 @@ class Game {
   async reload() {
     this.events = [];
     await this.page.reload();
-    await this.waitForFirstFrame();
+    return this.waitForFirstFrame();
   }
 
   async waitForFirstFrame() {
@@ -247,7 +247,8 @@ function progressText(globals, n) {
 }
 
 async function journey(browser) {
-  const context = await browser.newContext({ viewport: VIEWPORT, hasTouch: true });
+  // A phone-like screen: two device pixels per CSS pixel, touch input.
+  const context = await browser.newContext({ viewport: VIEWPORT, deviceScaleFactor: 2, hasTouch: true });
   await context.addInitScript(SUSPENDED_AUDIO);
   const game = new Game(await context.newPage());
   try {
@@ -313,7 +314,8 @@ async function journey(browser) {
     const after = s.globals;
 
     // Reload: a new page process state on the same local storage.
-    await game.reload();
+    const reloadMs = await game.reload();
+    notes.push(`first frame ${Math.round(reloadMs)} ms after a reload`);
     s = await game.settle('HelloWorld', 'Play_Btn');
     await game.shot('06-reload-title.png');
     check('after a reload the coins and progress are kept', s.globals.COIN_STORE === after.COIN_STORE &&
@@ -340,11 +342,13 @@ async function journey(browser) {
           audio.music.paused && !audio.music.playing &&
           game.eventsOf('sound', (e) => e.op === 'pause_music').length === 1,
           `frames ${hidden1.frame} -> ${hidden2.frame}, music ${JSON.stringify(audio.music)}`);
+    const pausedAt = audio.music.position;
     await setHidden(game.page, false);
     s = await game.waitFor('frames again', (t) => t.frame > hidden2.frame + 5);
     audio = await game.audio();
-    check('showing the page resumes them', audio.music.playing &&
-          game.eventsOf('sound', (e) => e.op === 'resume_music').length === 1);
+    check('showing the page resumes them, the music where it stopped', audio.music.playing &&
+          audio.music.position >= pausedAt && game.eventsOf('sound', (e) => e.op === 'resume_music').length === 1,
+          `paused at ${pausedAt.toFixed(2)} s, now ${audio.music.position.toFixed(2)} s`);
     check('no page errors', game.errors.length === 0, game.errors.join(' | '));
   } catch (e) {
     if (!(e instanceof StepFailed)) check('journey ran to its end', false, e.stack || String(e));
