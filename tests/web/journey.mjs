@@ -349,6 +349,24 @@ async function journey(browser) {
     check('showing the page resumes them, the music where it stopped', audio.music.playing &&
           audio.music.position >= pausedAt && game.eventsOf('sound', (e) => e.op === 'resume_music').length === 1,
           `paused at ${pausedAt.toFixed(2)} s, now ${audio.music.position.toFixed(2)} s`);
+
+    // A lost WebGL context (the GPU process restarted, a phone reclaimed memory) comes back with
+    // every GL object gone: the renderer builds its own again and the textures upload anew.
+    await game.page.evaluate(() => {
+      window.picnameLoseContext = document.getElementById('canvas').getContext('webgl')
+                                    .getExtension('WEBGL_lose_context');
+      window.picnameLoseContext.loseContext();
+    });
+    await game.waitFor('the context lost', () => game.eventsOf('log', (e) => /context was lost/.test(e.text)).length === 1);
+    await game.page.evaluate(() => window.picnameLoseContext.restoreContext());
+    s = await game.waitFor('the context restored', () => game.eventsOf('log', (e) => /context was restored/.test(e.text)).length === 1);
+    const restoredAt = s.frame;
+    await game.waitFor('frames after the restore', (t) => t.frame > restoredAt + 10);
+    const restoredPng = await game.shot('09-context-restored.png');
+    const restoredColours = colourCount(restoredPng);
+    check('after a lost WebGL context the title is drawn again', restoredColours > 100 &&
+          game.eventsOf('log', (e) => e.text === 'web: the WebGL context was restored').length === 1,
+          `${restoredColours} colours`);
     check('no page errors', game.errors.length === 0, game.errors.join(' | '));
   } catch (e) {
     if (!(e instanceof StepFailed)) check('journey ran to its end', false, e.stack || String(e));

@@ -6,6 +6,7 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -168,6 +169,9 @@ struct WebPlatform::Callbacks {
     // Every GL object died with the old context: build the renderer's again; textures upload anew
     // on their next use.
     s.renderer.shutdown();
+    // Deleting the dead objects leaves errors behind; the renderer's set-up must not see them.
+    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
+    }
     s.rendererReady = s.renderer.init();
     s.contextLost = false;
     log("web: the WebGL context was restored%s", s.rendererReady ? "" : ", but the renderer cannot run on it");
