@@ -367,6 +367,24 @@ async function journey(browser) {
     check('after a lost WebGL context the title is drawn again', restoredColours > 100 &&
           game.eventsOf('log', (e) => e.text === 'web: the WebGL context was restored').length === 1,
           `${restoredColours} colours`);
+
+    // The canvas follows the window: full height, at most 3:4 and centred; narrower fills it.
+    for (const [w, h] of [[1000, 700], [360, 800]]) {
+      await game.page.setViewportSize({ width: w, height: h });
+      const cssW = Math.min(w, Math.floor(h * 3 / 4));
+      const frame = [cssW * 2, h * 2];
+      s = await game.waitFor(`the view of a ${w}x${h} window`, (t) => t.view.frame[0] === frame[0] && t.view.frame[1] === frame[1]);
+      const rect = await game.page.evaluate(() => {
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        return [r.left, r.top, r.width, r.height];
+      });
+      const visibleW = Math.ceil(frame[0] / (frame[1] / 1024));
+      check(`a ${w}x${h} window gets a ${cssW}x${h} canvas of ${frame[0]}x${frame[1]} pixels`,
+            rect[2] === cssW && rect[3] === h && Math.abs(rect[0] - (w - cssW) / 2) <= 0.5 &&
+            s.view.visible[0] === visibleW && s.view.visible[1] === 1024,
+            `canvas ${rect.join(',')}, visible ${s.view.visible}`);
+    }
+    await game.shot('10-narrow-window.png');
     check('no page errors', game.errors.length === 0, game.errors.join(' | '));
   } catch (e) {
     if (!(e instanceof StepFailed)) check('journey ran to its end', false, e.stack || String(e));
