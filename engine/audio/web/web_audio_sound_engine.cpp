@@ -114,10 +114,11 @@ EM_JS(int, picname_audio_open, (), {
     var e = { handle: h, loop: loop, rate: rate > 0 ? rate : 1, pan: pan, gain: gain, offset: 0,
               paused: false, stopped: false, src: null };
     a.effects[id] = e;
-    a.whenReady(h, function() {
-      if (a.start(e, function() { delete a.effects[id]; })) a.effectsStarted++;
-    });
+    a.whenReady(h, function() { a.startEffect(id, e); });
     if (a.buffers[h] === 'failed') delete a.effects[id];
+  };
+  a.startEffect = function(id, e) {
+    if (a.start(e, function() { delete a.effects[id]; })) a.effectsStarted++;
   };
   a.eachEffect = function(f) { Object.keys(a.effects).forEach(function(k) { f(a.effects[k], k); }); };
   a.report = function() {
@@ -192,7 +193,8 @@ EM_JS(void, picname_audio_effects_op, (int op), {
     else if (op === 1) { if (!e.paused) { a.halt(e); e.paused = true; } }
     else if (op === 2 && e.paused) {
       e.paused = false;
-      if (!a.start(e, function() { delete a.effects[id]; })) delete a.effects[id];
+      // One still decoding starts when its buffer is ready.
+      if (a.ready(e.handle)) a.startEffect(id, e);
     }
   });
 });
