@@ -4,11 +4,9 @@
 #include "game/menus/level_screen.h"
 
 #include <gtest/gtest.h>
-#include <jni.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <map>
 #include <set>
 #include <string>
@@ -17,7 +15,6 @@
 #include "engine/core/string_format.h"
 #include "engine/director/director.h"
 #include "engine/input/key_code.h"
-#include "engine/jni/jni_helper.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/inspector.h"
@@ -26,56 +23,13 @@
 #include "engine/scene/sprite.h"
 #include "engine/ui/button.h"
 #include "engine/ui/scroll_view.h"
+#include "fake_host_vm.h"
 #include "game/menus/hello_world.h"
 #include "game_test_support.h"
 
 namespace {
 
 using engine::Vec2;
-
-// A Java VM whose host class answers every static method lookup; it records the names looked
-// up, so any call into the host shows.
-class HostLookups {
- public:
-  HostLookups() {
-    active_ = this;
-    fns_.FindClass = [](JNIEnv*, const char*) -> jclass {
-      return reinterpret_cast<jclass>(&token_);
-    };
-    fns_.GetStaticMethodID = [](JNIEnv*, jclass, const char* name, const char*) -> jmethodID {
-      active_->names_.push_back(name);
-      return reinterpret_cast<jmethodID>(&token_);
-    };
-    fns_.ExceptionCheck = [](JNIEnv*) -> jboolean { return JNI_FALSE; };
-    fns_.ExceptionClear = [](JNIEnv*) {};
-    fns_.DeleteLocalRef = [](JNIEnv*, jobject) {};
-    fns_.CallStaticVoidMethodV = [](JNIEnv*, jclass, jmethodID, va_list) {};
-    fns_.CallStaticBooleanMethodV = [](JNIEnv*, jclass, jmethodID, va_list) -> jboolean {
-      return JNI_FALSE;
-    };
-    env_.functions = &fns_;
-    vmFns_.GetEnv = [](JavaVM*, void** env, jint) -> jint {
-      *env = &active_->env_;
-      return JNI_OK;
-    };
-    vm_.functions = &vmFns_;
-    engine::JniHelper::setJavaVM(&vm_);
-  }
-  ~HostLookups() {
-    engine::JniHelper::setJavaVM(nullptr);
-    active_ = nullptr;
-  }
-  const std::vector<std::string>& names() const { return names_; }
-
- private:
-  static inline HostLookups* active_ = nullptr;
-  static inline int token_ = 0;
-  std::vector<std::string> names_;
-  JNINativeInterface_ fns_{};
-  JNIEnv env_{};
-  JNIInvokeInterface_ vmFns_{};
-  JavaVM vm_{};
-};
 
 // Records every batch the screen draws: its texture, its quads and the clip it was drawn under.
 class RecordingRenderer : public engine::Renderer {
@@ -373,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, LevelScreenLayoutTest,
                          });
 
 TEST_F(LevelScreenTest, BackButtonClicksPulsesAndFadesHomeInOneSecond) {
-  HostLookups host;
+  gametest::FakeHostVm host;
   Level_Screen* s = open();
   ASSERT_NE(s, nullptr);
   recordScenes();
@@ -402,11 +356,12 @@ TEST_F(LevelScreenTest, BackButtonClicksPulsesAndFadesHomeInOneSecond) {
   EXPECT_EQ(current(), s) << "still fading at 0.7 s";
   platform->wait(0.4);
   EXPECT_EQ(screenClass(), "HelloWorld");
-  EXPECT_TRUE(host.names().empty());
+  EXPECT_TRUE(host.classLookups().empty());
+  EXPECT_TRUE(host.lookups().empty());
 }
 
 TEST_F(LevelScreenTest, BackKeyFadesHomeInHalfASecondSilentlyWithoutPulseOrHostCall) {
-  HostLookups host;
+  gametest::FakeHostVm host;
   Level_Screen* s = open();
   ASSERT_NE(s, nullptr);
   recordScenes();
@@ -431,7 +386,8 @@ TEST_F(LevelScreenTest, BackKeyFadesHomeInHalfASecondSilentlyWithoutPulseOrHostC
   platform->wait(0.4);
   EXPECT_EQ(screenClass(), "HelloWorld");
   EXPECT_EQ(effects(), 0u);
-  EXPECT_TRUE(host.names().empty()) << "the back key here is not the host's business";
+  EXPECT_TRUE(host.classLookups().empty()) << "the back key here is not the host's business";
+  EXPECT_TRUE(host.lookups().empty());
 }
 
 class LevelScreenPackTest : public LevelScreenTest, public ::testing::WithParamInterface<int> {};

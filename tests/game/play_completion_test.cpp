@@ -10,7 +10,7 @@
 
 namespace {
 
-using playtest::HostCalls;
+using gametest::FakeHostVm;
 using playtest::PlayTest;
 using playtest::ScriptedRandom;
 
@@ -177,7 +177,7 @@ TEST_F(PlayCompletionTest, LettersHopOnceEveryTwoSeconds) {
 }
 
 TEST_F(PlayCompletionTest, AdvertisementOnEverySecondCompletionAcrossCategories) {
-  HostCalls host(playtest::playHostMethods());
+  FakeHostVm host(playtest::playHostMethods());
   const int expectedAds[] = {0, 1, 1, 2};
   for (int n = 1; n <= 4; ++n) {
     SCOPED_TRACE(n);
@@ -206,7 +206,7 @@ TEST_F(PlayCompletionTest, NextAndHomeAreUnreachableBeforeThePanel) {
 }
 
 TEST_F(PlayCompletionTest, ScreenLeftBeforeCompletionEarnsNothing) {
-  HostCalls host(playtest::playHostMethods());
+  FakeHostVm host(playtest::playHostMethods());
   openCat(1);
   LOAD_ADD = 1;  // this completion would ask for an advertisement
   const int coins = COIN_STORE;

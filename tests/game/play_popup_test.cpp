@@ -10,7 +10,7 @@
 
 namespace {
 
-using playtest::HostCalls;
+using gametest::FakeHostVm;
 using playtest::PlayTest;
 using playtest::ScriptedRandom;
 
@@ -194,7 +194,7 @@ TEST_F(PlayPopupTest, SecondHintTapWithinHalfASecondReplacesTheFirst) {
 }
 
 TEST_F(PlayPopupTest, CoinCounterOffersTheHintPopup) {
-  HostCalls host(playtest::playHostMethods());
+  FakeHostVm host(playtest::playHostMethods());
   openCat();
   sound.clear();
   tapNode(p->Coin_Frame);
@@ -217,7 +217,7 @@ class PlayRewardVideoTest : public PlayPopupTest, public ::testing::WithParamInt
 
 // Yes closes the pop-up and, a second later, asks the host for the rewarded video: every pack.
 TEST_P(PlayRewardVideoTest, YesStartsTheRewardedVideo) {
-  HostCalls host(playtest::playHostMethods());
+  FakeHostVm host(playtest::playHostMethods());
   openCat(GetParam());
   tapNode(p->Coin_Frame);
   seconds(1.0);

@@ -3,10 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <jni.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <map>
 #include <set>
 #include <string>
@@ -17,10 +15,10 @@
 #include "engine/director/director.h"
 #include "engine/director/scheduler.h"
 #include "engine/input/event_dispatcher.h"
-#include "engine/jni/jni_helper.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/scene/inspector.h"
 #include "engine/store/settings_store.h"
+#include "fake_host_vm.h"
 #include "game/app/game_state.h"
 #include "game/play/category_table.h"
 #include "game/play/play_scenes.h"
@@ -49,68 +47,7 @@ class ScriptedRandom : public engine::RandomSource {
   long shuffleCalls_ = 0;
 };
 
-// A Java VM of our own whose host class "org/gamehost/cpp/AppActivity" has the given "name
-// signature" static void methods; it records the name of every call, in order.
-class HostCalls {
- public:
-  explicit HostCalls(std::set<std::string> methods) : methods_(std::move(methods)) {
-    active_ = this;
-    fns_.FindClass = &findClass;
-    fns_.GetStaticMethodID = &getStaticMethodID;
-    fns_.ExceptionCheck = &exceptionCheck;
-    fns_.ExceptionClear = &exceptionClear;
-    fns_.DeleteLocalRef = &deleteLocalRef;
-    fns_.CallStaticVoidMethodV = &callStaticVoidMethodV;
-    env_.functions = &fns_;
-    vmFns_.GetEnv = &getEnv;
-    vm_.functions = &vmFns_;
-    engine::JniHelper::setJavaVM(&vm_);
-  }
-  ~HostCalls() {
-    engine::JniHelper::setJavaVM(nullptr);
-    active_ = nullptr;
-  }
-  HostCalls(const HostCalls&) = delete;
-  HostCalls& operator=(const HostCalls&) = delete;
-
-  const std::vector<std::string>& calls() const { return calls_; }
-  size_t count(const std::string& name) const {
-    return static_cast<size_t>(std::count(calls_.begin(), calls_.end(), name));
-  }
-
- private:
-  static jclass hostClass() { return reinterpret_cast<jclass>(&classToken_); }
-  static jint JNICALL getEnv(JavaVM*, void** env, jint) {
-    *env = &active_->env_;
-    return JNI_OK;
-  }
-  static jclass JNICALL findClass(JNIEnv*, const char* path) {
-    return std::string(path) == "org/gamehost/cpp/AppActivity" ? hostClass() : nullptr;
-  }
-  static jmethodID JNICALL getStaticMethodID(JNIEnv*, jclass, const char* name, const char* sig) {
-    if (active_->methods_.count(std::string(name) + " " + sig) == 0) return nullptr;
-    active_->ids_.push_back(name);
-    return reinterpret_cast<jmethodID>(active_->ids_.size());
-  }
-  static jboolean JNICALL exceptionCheck(JNIEnv*) { return JNI_FALSE; }
-  static void JNICALL exceptionClear(JNIEnv*) {}
-  static void JNICALL deleteLocalRef(JNIEnv*, jobject) {}
-  static void JNICALL callStaticVoidMethodV(JNIEnv*, jclass, jmethodID id, va_list) {
-    active_->calls_.push_back(active_->ids_.at(reinterpret_cast<size_t>(id) - 1));
-  }
-
-  static inline HostCalls* active_ = nullptr;
-  static inline int classToken_ = 0;
-  std::set<std::string> methods_;
-  std::vector<std::string> ids_;
-  std::vector<std::string> calls_;
-  JNINativeInterface_ fns_{};
-  JNIEnv env_{};
-  JNIInvokeInterface_ vmFns_{};
-  JavaVM vm_{};
-};
-
-// The host methods the play screens call.
+// The host methods the play screens call, for a gametest::FakeHostVm.
 inline std::set<std::string> playHostMethods() {
   return {"showInterstitial ()V", "showChartBoostRewardVideo ()V"};
 }

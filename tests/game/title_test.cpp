@@ -2,7 +2,6 @@
 // back key reaching the host, its inspection names, and its layout on a narrow screen.
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <map>
 #include <set>
 #include <string>
@@ -11,85 +10,13 @@
 #include "engine/core/string_format.h"
 #include "engine/director/scheduler.h"
 #include "engine/input/key_code.h"
-#include "engine/jni/jni_helper.h"
 #include "engine/scene/inspector.h"
 #include "engine/scene/sprite.h"
+#include "fake_host_vm.h"
 #include "game/menus/hello_world.h"
 #include "game_test_support.h"
 
 namespace {
-
-// A Java VM of our own: its environment answers lookups from a set of "name signature" static
-// methods of "org/gamehost/cpp/AppActivity" and records every call and every local reference,
-// so a test sees exactly what a host activity would.
-class RecordingJvm {
- public:
-  explicit RecordingJvm(std::set<std::string> methods) : methods_(std::move(methods)) {
-    active_ = this;
-    fns_.FindClass = &findClass;
-    fns_.GetStaticMethodID = &getStaticMethodID;
-    fns_.ExceptionCheck = &exceptionCheck;
-    fns_.ExceptionClear = &exceptionClear;
-    fns_.DeleteLocalRef = &deleteLocalRef;
-    fns_.CallStaticVoidMethodV = &callStaticVoidMethodV;
-    fns_.CallStaticBooleanMethodV = &callStaticBooleanMethodV;
-    env_.functions = &fns_;
-    vmFns_.GetEnv = &getEnv;
-    vm_.functions = &vmFns_;
-    engine::JniHelper::setJavaVM(&vm_);
-  }
-  ~RecordingJvm() {
-    engine::JniHelper::setJavaVM(nullptr);
-    active_ = nullptr;
-  }
-
-  // Host methods called, by name, in order.
-  const std::vector<std::string>& calls() const { return calls_; }
-  int liveLocalRefs() const { return liveRefs_; }
-
- private:
-  static jclass hostClass() { return reinterpret_cast<jclass>(&classToken_); }
-
-  static jint JNICALL getEnv(JavaVM*, void** env, jint) {
-    *env = &active_->env_;
-    return JNI_OK;
-  }
-  static jclass JNICALL findClass(JNIEnv*, const char* path) {
-    if (std::string(path) != "org/gamehost/cpp/AppActivity") return nullptr;
-    ++active_->liveRefs_;
-    return hostClass();
-  }
-  static jmethodID JNICALL getStaticMethodID(JNIEnv*, jclass, const char* name, const char* sig) {
-    std::string key = std::string(name) + " " + sig;
-    if (active_->methods_.count(key) == 0) return nullptr;
-    active_->ids_.push_back(name);
-    return reinterpret_cast<jmethodID>(active_->ids_.size());
-  }
-  static jboolean JNICALL exceptionCheck(JNIEnv*) { return JNI_FALSE; }
-  static void JNICALL exceptionClear(JNIEnv*) {}
-  static void JNICALL deleteLocalRef(JNIEnv*, jobject ref) {
-    if (ref == hostClass()) --active_->liveRefs_;
-  }
-  static void record(jmethodID id) {
-    active_->calls_.push_back(active_->ids_.at(reinterpret_cast<size_t>(id) - 1));
-  }
-  static void JNICALL callStaticVoidMethodV(JNIEnv*, jclass, jmethodID id, va_list) { record(id); }
-  static jboolean JNICALL callStaticBooleanMethodV(JNIEnv*, jclass, jmethodID id, va_list) {
-    record(id);
-    return JNI_FALSE;
-  }
-
-  static inline RecordingJvm* active_ = nullptr;
-  static inline int classToken_ = 0;
-  std::set<std::string> methods_;
-  std::vector<std::string> ids_;
-  std::vector<std::string> calls_;
-  int liveRefs_ = 0;
-  JNINativeInterface_ fns_{};
-  JNIEnv env_{};
-  JNIInvokeInterface_ vmFns_{};
-  JavaVM vm_{};
-};
 
 // Collects what a screen reports by name.
 class CollectingInspector : public engine::Inspector {
@@ -279,7 +206,7 @@ TEST_F(TitleTest, HitWithSoundOffIsSilentButStillLeaves) {
 }
 
 TEST_F(TitleTest, BackKeyCallsTheHostOncePerReleaseAndTheScreenStays) {
-  RecordingJvm jvm({"BackButtonClicked ()V"});
+  gametest::FakeHostVm jvm({"BackButtonClicked ()V"});
   launch();
   stepTo(2.0);
   HelloWorld* t = title();
