@@ -18,6 +18,18 @@ FileUtils::FileUtils() {
   root_ = (env != nullptr && env[0] != '\0') ? env : "assets";
 }
 
+std::string FileUtils::defaultAssetRoot(const char* builtInDir) {
+  const char* env = std::getenv("PICNAME_ASSETS");
+  if (env != nullptr && env[0] != '\0') return env;
+  if (builtInDir != nullptr && builtInDir[0] != '\0' && isDirectory(builtInDir)) return builtInDir;
+  return "assets";
+}
+
+bool FileUtils::isDirectory(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 void FileUtils::setAssetRoot(const std::string& dir) { root_ = dir; }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {

@@ -11,6 +11,13 @@ class FileUtils {
  public:
   static FileUtils* getInstance();
 
+  // The asset folder a host starts with: PICNAME_ASSETS when set and not empty, else builtInDir
+  // when it names an existing directory (nullptr or "" skips it), else "assets" in the working
+  // directory.
+  static std::string defaultAssetRoot(const char* builtInDir);
+  // True when path names an existing directory.
+  static bool isDirectory(const std::string& path);
+
   // Directory that asset names are resolved against (default: "assets" in the working directory,
   // or the PICNAME_ASSETS environment variable when set).
   void setAssetRoot(const std::string& dir);

@@ -1,12 +1,11 @@
 // picname: the desktop window app. Parses the command line, lets the game create its application
 // object and hands control to the desktop platform's loop.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "engine/core/file_utils.h"
 #include "engine/director/application.h"
 #include "engine/platform/desktop/desktop_platform.h"
 
@@ -23,26 +22,19 @@ const char* kUsage =
     "  --help            show this text\n"
     "Keys: Escape is the back key. Click or touch to play.\n";
 
-bool isDirectory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The repository's assets/ when it is there, else ./assets; PICNAME_ASSETS overrides both.
-std::string defaultAssets() {
-  const char* env = std::getenv("PICNAME_ASSETS");
-  if (env != nullptr && *env != '\0') return env;
+// The repository's assets folder, compiled in by CMake; PICNAME_ASSETS overrides it and
+// ./assets is the fallback (see FileUtils::defaultAssetRoot).
 #ifdef PICNAME_ASSETS_DIR
-  if (isDirectory(PICNAME_ASSETS_DIR)) return PICNAME_ASSETS_DIR;
+const char* const kBuiltInAssets = PICNAME_ASSETS_DIR;
+#else
+const char* const kBuiltInAssets = nullptr;
 #endif
-  return "assets";
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   engine::DesktopOptions options;
-  options.assetsDir = defaultAssets();
+  options.assetsDir = engine::FileUtils::defaultAssetRoot(kBuiltInAssets);
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -81,7 +73,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (!isDirectory(options.assetsDir)) {
+  if (!engine::FileUtils::isDirectory(options.assetsDir)) {
     std::fprintf(stderr, "picname: asset folder %s not found (use --assets DIR)\n",
                  options.assetsDir.c_str());
   }

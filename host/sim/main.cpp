@@ -1,7 +1,5 @@
 // picname-sim: the scripted headless host. Parses the command line, then feeds the session one
 // command a line from --script or standard input; a bad line ends the run with status 2.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/file_utils.h"
 #include "host/sim/session.h"
 
 namespace {
@@ -23,20 +22,13 @@ const char* kUsage =
     "  tap-node NAME, key back, key a..z, background, foreground, reward [N], restart, dump,\n"
     "  screenshot FILE, quit\n";
 
-bool isDirectory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The repository's assets/ when it is there, else ./assets; PICNAME_ASSETS overrides both.
-std::string defaultAssets() {
-  const char* env = std::getenv("PICNAME_ASSETS");
-  if (env != nullptr && *env != '\0') return env;
+// The repository's assets folder, compiled in by CMake; PICNAME_ASSETS overrides it and
+// ./assets is the fallback (see FileUtils::defaultAssetRoot).
 #ifdef PICNAME_ASSETS_DIR
-  if (isDirectory(PICNAME_ASSETS_DIR)) return PICNAME_ASSETS_DIR;
+const char* const kBuiltInAssets = PICNAME_ASSETS_DIR;
+#else
+const char* const kBuiltInAssets = nullptr;
 #endif
-  return "assets";
-}
 
 bool parseScreen(const std::string& text, engine::Size* out) {
   int w = 0, h = 0;
@@ -67,7 +59,7 @@ int usageError(const std::string& message) {
 
 int main(int argc, char** argv) {
   sim::Options options;
-  options.assetsDir = defaultAssets();
+  options.assetsDir = engine::FileUtils::defaultAssetRoot(kBuiltInAssets);
   std::string script;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -105,7 +97,7 @@ int main(int argc, char** argv) {
       return usageError("unknown option " + arg);
     }
   }
-  if (!isDirectory(options.assetsDir)) {
+  if (!engine::FileUtils::isDirectory(options.assetsDir)) {
     std::fprintf(stderr, "picname-sim: asset folder %s not found (use --assets DIR)\n",
                  options.assetsDir.c_str());
     return 2;

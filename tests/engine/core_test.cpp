@@ -2,6 +2,7 @@
 // strings and asset files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -182,4 +183,45 @@ TEST(FileUtilsTest, ReadsAssetsRelativeToTheRoot) {
   EXPECT_FALSE(files->isFileExist(""));  // the root directory itself is not a file
 
   files->setAssetRoot(saved);
+}
+
+TEST(FileUtilsTest, DefaultAssetRootPrefersTheVariableThenAnExistingBuiltInFolder) {
+  const char* savedEnv = std::getenv("PICNAME_ASSETS");
+  const std::string saved = savedEnv ? savedEnv : "";
+  const std::string fixtures = PICNAME_TEST_FIXTURES;
+  const std::string missing = fixtures + "/no_such_folder";
+  const std::string file = fixtures + "/green_2x2.png";
+  struct Case {
+    const char* env;  // nullptr: unset
+    const char* builtIn;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/from/env", fixtures.c_str(), "/from/env"},
+      {"", fixtures.c_str(), fixtures},
+      {nullptr, fixtures.c_str(), fixtures},
+      {nullptr, missing.c_str(), "assets"},
+      {nullptr, file.c_str(), "assets"},  // a file is not a folder
+      {nullptr, "", "assets"},
+      {nullptr, nullptr, "assets"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.env ? c.env : "(unset)") + " / " + (c.builtIn ? c.builtIn : "null"));
+    if (c.env) {
+      setenv("PICNAME_ASSETS", c.env, 1);
+    } else {
+      unsetenv("PICNAME_ASSETS");
+    }
+    EXPECT_EQ(FileUtils::defaultAssetRoot(c.builtIn), c.expected);
+  }
+  EXPECT_TRUE(FileUtils::isDirectory(fixtures));
+  EXPECT_FALSE(FileUtils::isDirectory(file));
+  EXPECT_FALSE(FileUtils::isDirectory(missing));
+  EXPECT_FALSE(FileUtils::isDirectory(""));
+
+  if (savedEnv) {
+    setenv("PICNAME_ASSETS", saved.c_str(), 1);
+  } else {
+    unsetenv("PICNAME_ASSETS");
+  }
 }
