@@ -97,6 +97,9 @@ bool GLES2Renderer::init() {
     return false;
   }
   description_ = std::string(renderer) + " | " + version;
+  // Errors left by earlier calls (e.g. on objects of a lost context) must not count as ours.
+  for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
+  }
   bool gles = isGLES();
 
   GLuint vs = compileShader(GL_VERTEX_SHADER, kVertexShader, gles);
