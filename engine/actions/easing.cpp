@@ -52,46 +52,19 @@ void ActionEase::stop() {
 }
 
 // The curve's end point is passed as exactly 1 so the inner action lands on its end state.
-EaseBackInOut* EaseBackInOut::create(ActionInterval* action) {
-  EaseBackInOut* ease = new (std::nothrow) EaseBackInOut();
-  if (ease == nullptr) return nullptr;
-  if (!ease->initWithAction(action)) {
-    delete ease;
-    return nullptr;
-  }
-  ease->autorelease();
-  return ease;
-}
+EaseBackInOut* EaseBackInOut::create(ActionInterval* action) { return createWrapping<EaseBackInOut>(action); }
 
 void EaseBackInOut::update(float t) { inner_->update(t >= 1.0f ? 1.0f : easing::backInOut(t)); }
 
 EaseBackInOut* EaseBackInOut::clone() const { return EaseBackInOut::create(inner_->clone()); }
 
-EaseBounceIn* EaseBounceIn::create(ActionInterval* action) {
-  EaseBounceIn* ease = new (std::nothrow) EaseBounceIn();
-  if (ease == nullptr) return nullptr;
-  if (!ease->initWithAction(action)) {
-    delete ease;
-    return nullptr;
-  }
-  ease->autorelease();
-  return ease;
-}
+EaseBounceIn* EaseBounceIn::create(ActionInterval* action) { return createWrapping<EaseBounceIn>(action); }
 
 void EaseBounceIn::update(float t) { inner_->update(t >= 1.0f ? 1.0f : easing::bounceIn(t)); }
 
 EaseBounceIn* EaseBounceIn::clone() const { return EaseBounceIn::create(inner_->clone()); }
 
-EaseBounceOut* EaseBounceOut::create(ActionInterval* action) {
-  EaseBounceOut* ease = new (std::nothrow) EaseBounceOut();
-  if (ease == nullptr) return nullptr;
-  if (!ease->initWithAction(action)) {
-    delete ease;
-    return nullptr;
-  }
-  ease->autorelease();
-  return ease;
-}
+EaseBounceOut* EaseBounceOut::create(ActionInterval* action) { return createWrapping<EaseBounceOut>(action); }
 
 void EaseBounceOut::update(float t) { inner_->update(t >= 1.0f ? 1.0f : easing::bounceOut(t)); }
 

@@ -1,6 +1,8 @@
 // Easing curves (the standard back and bounce curves) and the actions that apply them.
 #pragma once
 
+#include <new>
+
 #include "engine/actions/action.h"
 
 namespace engine {
@@ -19,6 +21,18 @@ class ActionEase : public ActionInterval {
 
  protected:
   bool initWithAction(ActionInterval* inner);
+  // Allocates an E without throwing, wraps action and autoreleases it; nullptr on failure.
+  template <class E>
+  static E* createWrapping(ActionInterval* action) {
+    E* ease = new (std::nothrow) E();
+    if (ease == nullptr) return nullptr;
+    if (!ease->initWithAction(action)) {
+      delete ease;
+      return nullptr;
+    }
+    ease->autorelease();
+    return ease;
+  }
   ActionInterval* inner_ = nullptr;  // retained
 };
 

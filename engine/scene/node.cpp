@@ -10,6 +10,7 @@
 #include "engine/director/director.h"
 #include "engine/director/scheduler.h"
 #include "engine/input/event_dispatcher.h"
+#include "engine/input/touch.h"
 
 namespace engine {
 namespace {
@@ -188,6 +189,10 @@ Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
 
 Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
   return getNodeToWorldTransform().apply(nodePoint);
+}
+
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
+  return convertToNodeSpace(Director::getInstance()->convertToGL(touch->getLocationInView()));
 }
 
 // Enter / exit -------------------------------------------------------------------------------

@@ -20,6 +20,7 @@ class EventDispatcher;
 class Scheduler;
 class ActionManager;
 class Inspector;
+class Touch;
 
 class Node : public Ref {
  public:
@@ -89,6 +90,8 @@ class Node : public Ref {
   Rect getBoundingBox() const;
   Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
   Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+  // A touch's location (view pixels, top left) through GL coordinates into this node's space.
+  Vec2 convertTouchToNodeSpace(const Touch* touch) const;
 
   // Life in the running scene ----------------------------------------------------------------
   virtual void onEnter();

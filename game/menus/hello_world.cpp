@@ -14,13 +14,7 @@
 #include "game/bridge/ad_call_jni.h"
 #include "game/menus/level_screen.h"
 
-engine::Scene* HelloWorld::createScene() {
-  engine::Scene* scene = engine::Scene::create();
-  if (scene == nullptr) return nullptr;
-  HelloWorld* layer = HelloWorld::create();
-  if (layer != nullptr) scene->addChild(layer);
-  return scene;
-}
+engine::Scene* HelloWorld::createScene() { return engine::Scene::createWithLayer<HelloWorld>(); }
 
 HelloWorld* HelloWorld::create() { return engine::createWithInit<HelloWorld>(); }
 
@@ -28,11 +22,6 @@ HelloWorld::~HelloWorld() = default;
 
 engine::Vec2 HelloWorld::designPoint(float x, float y) const {
   return engine::Vec2(Visible_Size.width / 768 * x, Visible_Size.height / 1024 * y);
-}
-
-engine::Vec2 HelloWorld::layerLocation(const engine::Touch* touch) const {
-  engine::Vec2 gl = engine::Director::getInstance()->convertToGL(touch->getLocationInView());
-  return convertToNodeSpace(gl);
 }
 
 bool HelloWorld::init() {
@@ -97,7 +86,7 @@ void HelloWorld::load_btn(float /*dt*/) {
 }
 
 bool HelloWorld::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
-  Touch_Location = layerLocation(touch);
+  Touch_Location = convertTouchToNodeSpace(touch);
   if (Play_Btn->getBoundingBox().containsPoint(Touch_Location)) {
     if (MUSIC == 1) {
       engine::SoundEngine::getInstance()->playEffect("Click_1.mp3", false, 1.0f, 0.0f, 1.0f);
@@ -112,11 +101,11 @@ bool HelloWorld::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
 }
 
 void HelloWorld::onTouchMoved(engine::Touch* touch, engine::Event* /*event*/) {
-  Touch_Location = layerLocation(touch);
+  Touch_Location = convertTouchToNodeSpace(touch);
 }
 
 void HelloWorld::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/) {
-  Touch_Location = layerLocation(touch);
+  Touch_Location = convertTouchToNodeSpace(touch);
   engine::log("x==>%f,y==>%f", Touch_Location.x, Touch_Location.y);
 }
 

@@ -55,6 +55,4 @@ class HelloWorld : public engine::Layer {
  private:
   // A design position (X, Y) in the layer: (visible width / 768 * X, visible height / 1024 * Y).
   engine::Vec2 designPoint(float x, float y) const;
-  // The touch in the layer's coordinates.
-  engine::Vec2 layerLocation(const engine::Touch* touch) const;
 };

@@ -49,13 +49,7 @@ constexpr float kPulse = 0.9f;
 
 }  // namespace
 
-engine::Scene* Level_Screen::createScene() {
-  engine::Scene* scene = engine::Scene::create();
-  if (scene == nullptr) return nullptr;
-  Level_Screen* layer = Level_Screen::create();
-  if (layer != nullptr) scene->addChild(layer);
-  return scene;
-}
+engine::Scene* Level_Screen::createScene() { return engine::Scene::createWithLayer<Level_Screen>(); }
 
 Level_Screen* Level_Screen::create() { return engine::createWithInit<Level_Screen>(); }
 
@@ -63,11 +57,6 @@ Level_Screen::~Level_Screen() = default;
 
 engine::Vec2 Level_Screen::designPoint(float x, float y) const {
   return engine::Vec2(Visible_Size.width / 768 * x, Visible_Size.height / 1024 * y);
-}
-
-engine::Vec2 Level_Screen::layerLocation(const engine::Touch* touch) const {
-  engine::Vec2 gl = engine::Director::getInstance()->convertToGL(touch->getLocationInView());
-  return convertToNodeSpace(gl);
 }
 
 bool Level_Screen::init() {
@@ -226,16 +215,16 @@ void Level_Screen::onKeyReleased(engine::KeyCode key, engine::Event* /*event*/) 
 }
 
 bool Level_Screen::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
-  Touch_Location = layerLocation(touch);
+  Touch_Location = convertTouchToNodeSpace(touch);
   return true;
 }
 
 void Level_Screen::onTouchMoved(engine::Touch* touch, engine::Event* /*event*/) {
-  Touch_Location = layerLocation(touch);
+  Touch_Location = convertTouchToNodeSpace(touch);
 }
 
 void Level_Screen::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/) {
-  Touch_Location = layerLocation(touch);
+  Touch_Location = convertTouchToNodeSpace(touch);
   engine::log("x==>%f,y==>%f", Touch_Location.x, Touch_Location.y);
 }
 

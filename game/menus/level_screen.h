@@ -74,8 +74,6 @@ class Level_Screen : public engine::Layer {
  private:
   // A design position (X, Y) in the layer: (visible width / 768 * X, visible height / 1024 * Y).
   engine::Vec2 designPoint(float x, float y) const;
-  // The touch in the layer's coordinates.
-  engine::Vec2 layerLocation(const engine::Touch* touch) const;
   // Scale to 0.9 of the screen scale and back, 0.2 s each way.
   void pressPulse(engine::Node* button) const;
   // Shared body of Level_Method_1 .. Level_Method_5.

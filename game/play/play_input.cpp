@@ -20,8 +20,7 @@ const Color3B kGreen(0, 255, 0);
 }  // namespace
 
 void Play_Screen::updateTouchLocation(engine::Touch* touch) {
-  engine::Vec2 gl = engine::Director::getInstance()->convertToGL(touch->getLocationInView());
-  Touch_Location = convertToNodeSpace(gl);
+  Touch_Location = convertTouchToNodeSpace(touch);
 }
 
 // A node of no extent (a closed pop-up shrunk to scale 0) is never hit: with edges included, its
