@@ -71,7 +71,15 @@ size_t soundFrames(const Stereo& s) {
   return total;
 }
 
-void sleepSeconds(double s) { SDL_Delay(static_cast<Uint32>(s * 1000)); }
+
+long fileBytes(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return 0;
+  std::fseek(f, 0, SEEK_END);
+  long n = std::ftell(f);
+  std::fclose(f);
+  return n;
+}
 
 class SoundOutputTest : public ::testing::Test {
  protected:
@@ -88,10 +96,18 @@ class SoundOutputTest : public ::testing::Test {
     sound_.close();
     engine::setLogSink(nullptr);
   }
+  // Lets the device produce s seconds of audio. The disk driver writes at its own pace, which
+  // falls behind the wall clock on a loaded machine, so this waits for the file to grow by that
+  // much (bounded) rather than for the clock.
+  void play(double s) {
+    const long start = fileBytes(out_);
+    const long want = static_cast<long>(s * kRate) * 4;  // stereo, 16-bit
+    for (int i = 0; i < 3000 && fileBytes(out_) - start < want; ++i) SDL_Delay(10);
+  }
   // Waits until no effect plays (bounded), then a little more for the device to drain.
   void waitForEffects() {
     for (int i = 0; i < 300 && Mix_Playing(-1) > 0; ++i) SDL_Delay(10);
-    sleepSeconds(0.1);
+    play(0.1);
   }
   Stereo finish() {
     sound_.close();
@@ -128,13 +144,13 @@ TEST_F(SoundOutputTest, EffectsKeepTheirPanAndGain) {
 TEST_F(SoundOutputTest, MusicLoopsUntilPausedAndResumes) {
   ASSERT_TRUE(sound_.open());
   sound_.playBackgroundMusic(kTone, true);
-  sleepSeconds(1.2);
+  play(1.2);
   sound_.pauseBackgroundMusic();
-  sleepSeconds(0.5);
+  play(0.5);
   sound_.resumeBackgroundMusic();
-  sleepSeconds(0.5);
+  play(0.5);
   sound_.stopBackgroundMusic();
-  sleepSeconds(0.4);
+  play(0.4);
   Stereo s = finish();
   ASSERT_GT(s.frames(), static_cast<size_t>(kRate * 2)) << "the device ran for the whole test";
   auto runs = soundRuns(s);
@@ -162,13 +178,13 @@ TEST_F(SoundOutputTest, MusicLoopsUntilPausedAndResumes) {
 TEST_F(SoundOutputTest, PausedEffectsFallSilentAndResume) {
   ASSERT_TRUE(sound_.open());
   sound_.playEffect(kTone, true, 1.0f, 0.0f, 1.0f);  // looping effect
-  sleepSeconds(0.4);
+  play(0.4);
   sound_.pauseAllEffects();
-  sleepSeconds(0.5);
+  play(0.5);
   sound_.resumeAllEffects();
-  sleepSeconds(0.4);
+  play(0.4);
   sound_.stopAllEffects();
-  sleepSeconds(0.3);
+  play(0.3);
   Stereo s = finish();
   auto runs = soundRuns(s);
   ASSERT_GE(runs.size(), 2u);
