@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <sstream>
 #include <thread>
 
@@ -27,6 +26,7 @@
 #include "game/app/game_state.h"
 #include "game/play/play_scenes.h"
 #include "host/sim/screen_report.h"
+#include "host/sim/state_json.h"
 
 #if PICNAME_SIM_JVM
 #include "host/sim/jvm_host.h"
@@ -134,7 +134,7 @@ bool Session::start(std::string* error) {
   engine::FileUtils::getInstance()->setAssetRoot(options_.assetsDir);
   engine::SettingsStore::getInstance()->setObserver(
       [this](engine::SettingsStore::Op op, const std::string& key, int value) {
-        recorder_.store(op == engine::SettingsStore::Op::Set ? "set" : "flush", key, value);
+        recorder_.add(storeEvent(op, key, value));
       });
   openStore();
   if (options_.seeded) {
@@ -167,7 +167,7 @@ bool Session::start(std::string* error) {
 
 void Session::installRecorders() {
   engine::setLogSink(&recorder_);
-  engine::SoundEngine::setInstance(&recorder_);
+  engine::SoundEngine::setInstance(recorder_.soundEngine());
 }
 
 void Session::openStore() {
@@ -276,11 +276,8 @@ Session::Result Session::run(const std::vector<std::string>& words, std::string*
 
 Session::Result Session::launch(std::string* error) {
   platform_ = std::make_unique<engine::HeadlessPlatform>(options_.screen);
-  engine::Director::getInstance()->setSceneObserver([this](engine::Scene* scene, float fade) {
-    const std::vector<engine::Node*>& children = scene->getChildren();
-    recorder_.scene(children.empty() ? scene->getClassName() : children.front()->getClassName(),
-                    fade);
-  });
+  engine::Director::getInstance()->setSceneObserver(
+      [this](engine::Scene* scene, float fade) { recorder_.add(sceneEvent(scene, fade)); });
   engine_start_hook();
   // The launch runs the first frame.
   recorder_.setFrame(1);
@@ -422,33 +419,17 @@ Json Session::readStoreFile() const {
   if (!in) return Json::object();  // never flushed: no keys
   std::stringstream text;
   text << in.rdbuf();
-  std::map<std::string, int> values;
-  if (!engine::FileStoreBackend::parse(text.str(), values)) return nullptr;
-  Json out = Json::object();
-  for (const auto& kv : values) out[kv.first] = kv.second;
-  return out;
+  return storeFromText(text.str());
 }
 
 Json Session::dump() {
   drainHost();
   engine::Director* director = engine::Director::getInstance();
   engine::Node* screen = launched_ ? runningScreen() : nullptr;
-  Json j;
-  j["frame"] = frame_;
-  j["time"] = platform_ ? platform_->time() : 0.0;
-  j["scene"] = screen != nullptr ? Json(screen->getClassName()) : Json(nullptr);
-  j["transition"] = launched_ && director->isTransitionRunning();
-  Json globals = Json::object();
-  int count = 0;
-  const game::GlobalEntry* table = game::globalTable(&count);
-  for (int i = 0; i < count; ++i) globals[table[i].name] = *table[i].value;
-  globals["reward"] = Play_Scene_1::reward.load();
-  j["globals"] = std::move(globals);
-  j["store"] = readStoreFile();
+  Json j = dumpStart(frame_, platform_ ? platform_->time() : 0.0, screen,
+                     launched_ && director->isTransitionRunning(), readStoreFile());
   j["events"] = recorder_.take();
-  ScreenReport report(screen);
-  j["nodes"] = report.nodes();
-  j["members"] = report.members();
+  addScreenReport(j, screen);
   return j;
 }
 

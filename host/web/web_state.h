@@ -2,30 +2,30 @@
 // host's state dump (frame, time, scene, transition, globals, store, events, nodes, members, with
 // the same fields) plus "view", the canvas' drawing-buffer size and the screen's visible size, so
 // a test can turn a node's box into canvas pixels. It is the page's log sink (lines also go to
-// the browser console) and sits in front of the real sound engine to record what the game plays.
+// the browser console) and installs the recording sound engine in front of the real one.
 #pragma once
 
 #include <deque>
 #include <string>
-
-#include <nlohmann/json.hpp>
+#include <utility>
 
 #include "engine/audio/sound_engine.h"
 #include "engine/core/log.h"
+#include "host/sim/state_json.h"
 
 namespace web {
 
-using Json = nlohmann::ordered_json;
+using Json = sim::Json;
 
-class WebState : public engine::LogSink, public engine::SoundEngine {
+class WebState : public engine::LogSink {
  public:
   // Events kept for the next dump; older ones are dropped (and counted) so a long session that
   // nobody inspects does not grow without end.
   static constexpr size_t kMaxEvents = 5000;
 
-  // Installs itself as the log sink, the sound engine in front of output, and the observer of the
-  // settings store and the director's scene changes. storeKey: the local storage item to read
-  // the store back from.
+  // Installs itself as the log sink, its sound recorder in front of output as the sound engine,
+  // and the observer of the settings store and the director's scene changes. storeKey: the local
+  // storage item to read the store back from.
   void install(engine::SoundEngine* output, const std::string& storeKey);
 
   // The dump as one JSON object; takes the events recorded since the previous dump.
@@ -33,22 +33,11 @@ class WebState : public engine::LogSink, public engine::SoundEngine {
 
   void write(engine::LogPriority priority, const std::string& tag, const std::string& line) override;
 
-  void playBackgroundMusic(const std::string& file, bool loop) override;
-  void stopBackgroundMusic() override;
-  void pauseBackgroundMusic() override;
-  void resumeBackgroundMusic() override;
-  unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
-                      float gain) override;
-  void pauseAllEffects() override;
-  void resumeAllEffects() override;
-  void stopAllEffects() override;
-
  private:
   void add(Json event);
-  void sound(const char* op);
   Json readStore() const;
 
-  engine::SoundEngine* output_ = nullptr;
+  sim::SoundEvents sound_{[this](Json event) { add(std::move(event)); }};
   std::string storeKey_;
   std::deque<Json> events_;
   unsigned long dropped_ = 0;
