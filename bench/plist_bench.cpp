@@ -59,7 +59,8 @@ void report(benchmark::State& state, const std::string& name, size_t bytes, size
   state.counters["entries"] = static_cast<double>(entries);
 }
 
-void BM_PlistFromFile(benchmark::State& state, std::string name) {
+// Parses one asset repeatedly: from the file each time, or from its text already in memory.
+void parsePlist(benchmark::State& state, const std::string& name, bool fromFile) {
   const std::string path = kAssets + "/" + name;
   const std::string text = bench::readFile(path);
   if (name.empty() || text.empty()) {
@@ -69,7 +70,8 @@ void BM_PlistFromFile(benchmark::State& state, std::string name) {
   QuietLog log;
   size_t entries = 0;
   for (auto _ : state) {
-    engine::Dictionary dict = engine::Dictionary::createWithContentsOfFile(path);
+    engine::Dictionary dict = fromFile ? engine::Dictionary::createWithContentsOfFile(path)
+                                       : engine::Dictionary::createWithString(text, name);
     benchmark::DoNotOptimize(dict);
     entries = dict.count();
   }
@@ -80,26 +82,8 @@ void BM_PlistFromFile(benchmark::State& state, std::string name) {
   report(state, name, text.size(), entries);
 }
 
-void BM_PlistFromText(benchmark::State& state, std::string name) {
-  const std::string path = kAssets + "/" + name;
-  const std::string text = bench::readFile(path);
-  if (name.empty() || text.empty()) {
-    state.SkipWithError(("cannot read " + path).c_str());
-    return;
-  }
-  QuietLog log;
-  size_t entries = 0;
-  for (auto _ : state) {
-    engine::Dictionary dict = engine::Dictionary::createWithString(text, name);
-    benchmark::DoNotOptimize(dict);
-    entries = dict.count();
-  }
-  if (entries == 0 || log.lines() != 0) {
-    state.SkipWithError(("no entries parsed from " + path).c_str());
-    return;
-  }
-  report(state, name, text.size(), entries);
-}
+void BM_PlistFromFile(benchmark::State& state, std::string name) { parsePlist(state, name, true); }
+void BM_PlistFromText(benchmark::State& state, std::string name) { parsePlist(state, name, false); }
 
 BENCHMARK_CAPTURE(BM_PlistFromFile, category_list, largestCategoryList())
     ->Unit(benchmark::kMicrosecond);

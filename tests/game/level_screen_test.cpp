@@ -101,6 +101,21 @@ class LevelScreenTest : public gametest::GameTest {
   };
   std::vector<Replace> replaced;
 
+  // The tap played exactly one effect, file, once at pitch 1, pan 0, gain 1, and asked for one
+  // scene change to screen with a fade of fade seconds.
+  void expectEffectAndFade(const std::string& file, const std::string& screen, float fade) {
+    ASSERT_EQ(sound.effectCount(file), 1u);
+    EXPECT_EQ(effects(), 1u);
+    const auto& effect = sound.calls().back();
+    EXPECT_FALSE(effect.loop);
+    EXPECT_FLOAT_EQ(effect.pitch, 1.0f);
+    EXPECT_FLOAT_EQ(effect.pan, 0.0f);
+    EXPECT_FLOAT_EQ(effect.gain, 1.0f);
+    ASSERT_EQ(replaced.size(), 1u);
+    EXPECT_EQ(replaced[0].screen, screen);
+    EXPECT_FLOAT_EQ(replaced[0].fade, fade);
+  }
+
   static engine::Button* button(const Level_Screen* s, const std::string& name) {
     CollectingInspector found;
     s->inspect(found);
@@ -335,16 +350,7 @@ TEST_F(LevelScreenTest, BackButtonClicksPulsesAndFadesHomeInOneSecond) {
   engine::Button* back = button(s, "Back_Btn");
 
   tapNode(back);
-  ASSERT_EQ(sound.effectCount("Click_1.mp3"), 1u);
-  EXPECT_EQ(effects(), 1u);
-  const auto& click = sound.calls().back();
-  EXPECT_FALSE(click.loop);
-  EXPECT_FLOAT_EQ(click.pitch, 1.0f);
-  EXPECT_FLOAT_EQ(click.pan, 0.0f);
-  EXPECT_FLOAT_EQ(click.gain, 1.0f);
-  ASSERT_EQ(replaced.size(), 1u);
-  EXPECT_EQ(replaced[0].screen, "HelloWorld");
-  EXPECT_FLOAT_EQ(replaced[0].fade, 1.0f);
+  ASSERT_NO_FATAL_FAILURE(expectEffectAndFade("Click_1.mp3", "HelloWorld", 1.0f));
 
   // Tap frame + 11 frames = 0.2 s: the button is at 0.9 of its scale, then back.
   platform->stepFrames(11);
@@ -405,16 +411,7 @@ TEST_P(LevelScreenPackTest, PlayButtonSoundsPulsesItsPackAndFadesIntoItsCategory
   const std::string category = "Play_Scene_" + std::to_string(i + 1);
 
   tapNode(small);
-  ASSERT_EQ(sound.effectCount("magic_effect.mp3"), 1u);
-  EXPECT_EQ(effects(), 1u);
-  const auto& magic = sound.calls().back();
-  EXPECT_FALSE(magic.loop);
-  EXPECT_FLOAT_EQ(magic.pitch, 1.0f);
-  EXPECT_FLOAT_EQ(magic.pan, 0.0f);
-  EXPECT_FLOAT_EQ(magic.gain, 1.0f);
-  ASSERT_EQ(replaced.size(), 1u);
-  EXPECT_EQ(replaced[0].screen, category);
-  EXPECT_FLOAT_EQ(replaced[0].fade, 1.0f);
+  ASSERT_NO_FATAL_FAILURE(expectEffectAndFade("magic_effect.mp3", category, 1.0f));
 
   platform->stepFrames(11);
   EXPECT_NEAR(big->getScaleX(), 0.9f, 1e-3f) << "the big pack button pulses";
