@@ -53,8 +53,7 @@ void BM_Frame(benchmark::State& state, GameSession::Screen screen) {
       static_cast<double>(session.logLines() - logsBefore), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK_CAPTURE(BM_Frame, title, GameSession::Screen::Title)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Frame, category, GameSession::Screen::Category)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Frame, category, GameSession::Screen::Category)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Frame, play_14_letters, GameSession::Screen::PlayLongAnswer)
     ->Unit(benchmark::kMicrosecond);
 

@@ -122,7 +122,8 @@ class GameSession {
     }
     if (screen == Screen::PlayLongAnswer) {
       // The class name was checked: the running screen is a play screen.
-      auto* play = static_cast<const Play_Screen*>(director->getRunningScene()->getChildren().front());
+      auto* play =
+          static_cast<const Play_Screen*>(director->getRunningScene()->getChildren().front());
       if (play->Name_Text != kLongestAnswer) {
         error_ = "the play screen shows '" + play->Name_Text + "', not " + kLongestAnswer;
         return false;

@@ -35,7 +35,8 @@ std::string largestOf(std::initializer_list<const char*> names) {
 }
 
 std::string largestCategoryList() {
-  return largestOf({"Animal.plist", "Fruit.plist", "Vegetable.plist", "Vehicle.plist", "Bird.plist"});
+  return largestOf(
+      {"Animal.plist", "Fruit.plist", "Vegetable.plist", "Vehicle.plist", "Bird.plist"});
 }
 std::string largestParticlePlist() {
   return largestOf({"Bubble_BG_Part.plist", "Complete_Part.plist"});

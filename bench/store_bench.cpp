@@ -58,8 +58,8 @@ void BM_StoreSetFlushUnchanged(benchmark::State& state) {
     state.SkipWithError("an unchanged value was written to the file");
     return;
   }
-  state.counters["writes"] = benchmark::Counter(static_cast<double>(writes),
-                                                benchmark::Counter::kAvgIterations);
+  state.counters["writes"] =
+      benchmark::Counter(static_cast<double>(writes), benchmark::Counter::kAvgIterations);
   state.counters["bytes_written"] = 0;
 }
 BENCHMARK(BM_StoreSetFlushUnchanged);
@@ -88,8 +88,8 @@ void BM_StoreSetFlushChanged(benchmark::State& state) {
   }
   const double bytes = static_cast<double>(writes) * static_cast<double>(fixture.fileBytes());
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
-  state.counters["writes"] = benchmark::Counter(static_cast<double>(writes),
-                                                benchmark::Counter::kAvgIterations);
+  state.counters["writes"] =
+      benchmark::Counter(static_cast<double>(writes), benchmark::Counter::kAvgIterations);
   state.counters["bytes_written"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StoreSetFlushChanged)->Unit(benchmark::kMicrosecond);

@@ -30,7 +30,8 @@ void ActionInterval::step(float dt) {
   firstTick_ = false;
   elapsed_ += std::max(0.0f, dt);
   float t = 1.0f;
-  if (duration_ > 0 && elapsed_ + kTimeEpsilon < duration_) t = std::max(0.0f, elapsed_ / duration_);
+  if (duration_ > 0 && elapsed_ + kTimeEpsilon < duration_)
+    t = std::max(0.0f, elapsed_ / duration_);
   update(t);
 }
 

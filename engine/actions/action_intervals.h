@@ -83,7 +83,9 @@ class Sequence : public ActionInterval {
  public:
   static Sequence* create(const std::vector<ActionInterval*>& actions);
   template <class... A>
-  static Sequence* create(A*... actions) { return create(std::vector<ActionInterval*>{actions...}); }
+  static Sequence* create(A*... actions) {
+    return create(std::vector<ActionInterval*>{actions...});
+  }
   void startWithTarget(Node* target) override;
   void stop() override;
   void update(float t) override;
@@ -101,7 +103,9 @@ class Spawn : public ActionInterval {
  public:
   static Spawn* create(const std::vector<ActionInterval*>& actions);
   template <class... A>
-  static Spawn* create(A*... actions) { return create(std::vector<ActionInterval*>{actions...}); }
+  static Spawn* create(A*... actions) {
+    return create(std::vector<ActionInterval*>{actions...});
+  }
   void startWithTarget(Node* target) override;
   void stop() override;
   void update(float t) override;

@@ -52,19 +52,25 @@ void ActionEase::stop() {
 }
 
 // The curve's end point is passed as exactly 1 so the inner action lands on its end state.
-EaseBackInOut* EaseBackInOut::create(ActionInterval* action) { return createWrapping<EaseBackInOut>(action); }
+EaseBackInOut* EaseBackInOut::create(ActionInterval* action) {
+  return createWrapping<EaseBackInOut>(action);
+}
 
 void EaseBackInOut::update(float t) { inner_->update(t >= 1.0f ? 1.0f : easing::backInOut(t)); }
 
 EaseBackInOut* EaseBackInOut::clone() const { return EaseBackInOut::create(inner_->clone()); }
 
-EaseBounceIn* EaseBounceIn::create(ActionInterval* action) { return createWrapping<EaseBounceIn>(action); }
+EaseBounceIn* EaseBounceIn::create(ActionInterval* action) {
+  return createWrapping<EaseBounceIn>(action);
+}
 
 void EaseBounceIn::update(float t) { inner_->update(t >= 1.0f ? 1.0f : easing::bounceIn(t)); }
 
 EaseBounceIn* EaseBounceIn::clone() const { return EaseBounceIn::create(inner_->clone()); }
 
-EaseBounceOut* EaseBounceOut::create(ActionInterval* action) { return createWrapping<EaseBounceOut>(action); }
+EaseBounceOut* EaseBounceOut::create(ActionInterval* action) {
+  return createWrapping<EaseBounceOut>(action);
+}
 
 void EaseBounceOut::update(float t) { inner_->update(t >= 1.0f ? 1.0f : easing::bounceOut(t)); }
 

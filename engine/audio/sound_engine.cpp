@@ -62,8 +62,8 @@ void RecordingSoundEngine::resumeBackgroundMusic() {
   if (forward_) forward_->resumeBackgroundMusic();
 }
 
-unsigned RecordingSoundEngine::playEffect(const std::string& file, bool loop, float pitch, float pan,
-                                          float gain) {
+unsigned RecordingSoundEngine::playEffect(const std::string& file, bool loop, float pitch,
+                                          float pan, float gain) {
   Call c;
   c.op = "effect";
   c.file = file;

@@ -41,7 +41,8 @@ class RecordingSoundEngine : public SoundEngine {
   void stopBackgroundMusic() override;
   void pauseBackgroundMusic() override;
   void resumeBackgroundMusic() override;
-  unsigned playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) override;
+  unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
+                      float gain) override;
   void pauseAllEffects() override;
   void resumeAllEffects() override;
   void stopAllEffects() override;

@@ -47,7 +47,8 @@ std::string finishLine(std::string line) {
 
 }  // namespace
 
-void RecordingLogSink::write(LogPriority priority, const std::string& tag, const std::string& line) {
+void RecordingLogSink::write(LogPriority priority, const std::string& tag,
+                             const std::string& line) {
   entries_.push_back({priority, tag, line});
 }
 
@@ -89,11 +90,21 @@ void platformLog(LogPriority priority, const char* tag, const char* format, ...)
 #ifdef __ANDROID__
   int prio = ANDROID_LOG_DEBUG;
   switch (priority) {
-    case LogPriority::Verbose: prio = ANDROID_LOG_VERBOSE; break;
-    case LogPriority::Debug: prio = ANDROID_LOG_DEBUG; break;
-    case LogPriority::Info: prio = ANDROID_LOG_INFO; break;
-    case LogPriority::Warn: prio = ANDROID_LOG_WARN; break;
-    case LogPriority::Error: prio = ANDROID_LOG_ERROR; break;
+    case LogPriority::Verbose:
+      prio = ANDROID_LOG_VERBOSE;
+      break;
+    case LogPriority::Debug:
+      prio = ANDROID_LOG_DEBUG;
+      break;
+    case LogPriority::Info:
+      prio = ANDROID_LOG_INFO;
+      break;
+    case LogPriority::Warn:
+      prio = ANDROID_LOG_WARN;
+      break;
+    case LogPriority::Error:
+      prio = ANDROID_LOG_ERROR;
+      break;
   }
   __android_log_print(prio, safeTag, "%s", line.c_str());
   // A recorder installed by a test host still sees the line.

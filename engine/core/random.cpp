@@ -2,13 +2,13 @@
 // generator in tests and repeatable runs).
 #include "engine/core/random.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #if defined(__GLIBC__) && defined(__GLIBC_PREREQ)
 #if __GLIBC_PREREQ(2, 36)
@@ -63,7 +63,9 @@ uint32_t systemRandom32() {
 
 SeededRandomSource::SeededRandomSource(uint64_t seed) : state_(seed) {}
 
-uint32_t SeededRandomSource::arc4random() { return static_cast<uint32_t>(splitmix64(state_) >> 32); }
+uint32_t SeededRandomSource::arc4random() {
+  return static_cast<uint32_t>(splitmix64(state_) >> 32);
+}
 
 long SeededRandomSource::lrand48() { return static_cast<long>(splitmix64(state_) >> 33); }
 

@@ -67,8 +67,8 @@ class EventDispatcher {
   // Drops claims of listeners that left and releases them once no dispatch is running.
   void compact();
   void dropTouch(int id);
-  std::vector<EventListener*> listeners_;       // retained
-  std::map<int, Touch*> touches_;               // active touches by id (retained)
+  std::vector<EventListener*> listeners_;              // retained
+  std::map<int, Touch*> touches_;                      // active touches by id (retained)
   std::map<int, std::vector<EventListener*>> claims_;  // listeners that claimed each touch
   std::vector<Queued> queue_;
   bool enabled_ = true;

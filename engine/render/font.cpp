@@ -54,7 +54,9 @@ void Font::clearCache() { cache().clear(); }
 
 Font::~Font() { delete static_cast<stbtt_fontinfo*>(info_); }
 
-float Font::scaleForSize(float size) const { return stbtt_ScaleForPixelHeight(infoOf(info_), size); }
+float Font::scaleForSize(float size) const {
+  return stbtt_ScaleForPixelHeight(infoOf(info_), size);
+}
 
 float Font::ascent(float size) const {
   int a = 0, d = 0, g = 0;
@@ -81,7 +83,8 @@ float Font::advance(int codepoint, float size) const {
 }
 
 float Font::kerning(int a, int b, float size) const {
-  return static_cast<float>(stbtt_GetCodepointKernAdvance(infoOf(info_), a, b)) * scaleForSize(size);
+  return static_cast<float>(stbtt_GetCodepointKernAdvance(infoOf(info_), a, b)) *
+         scaleForSize(size);
 }
 
 void Font::measure(const std::string& text, float size, float& width, float& height) const {
@@ -109,7 +112,8 @@ void Font::measure(const std::string& text, float size, float& width, float& hei
     }
     if (len > 1) {
       if (i + len > text.size()) break;
-      for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+      for (size_t k = 1; k < len; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     }
     i += len;
     if (cp == '\n') {

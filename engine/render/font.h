@@ -19,7 +19,7 @@ class Font {
   // Scale factor for a pixel height (the em size in pixels, like common TTF labels).
   float scaleForSize(float size) const;
   float ascent(float size) const;
-  float descent(float size) const;   // negative
+  float descent(float size) const;  // negative
   float lineHeight(float size) const;
   float advance(int codepoint, float size) const;
   float kerning(int a, int b, float size) const;

@@ -43,8 +43,8 @@ GlyphAtlas* GlyphAtlas::get(const std::string& fontFile, float size) {
   const int side = atlasSideFor(size);
   std::vector<uint8_t> pixels(static_cast<size_t>(side) * static_cast<size_t>(side) * 4u, 255);
   for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0;
-  atlas->texture_ = Texture::createWithPixels(side, side, std::move(pixels),
-                                              "<glyphs " + fontFile + ">");
+  atlas->texture_ =
+      Texture::createWithPixels(side, side, std::move(pixels), "<glyphs " + fontFile + ">");
   if (atlas->texture_ == nullptr) return nullptr;
   atlas->texture_->retain();
   atlas->font_ = font;

@@ -14,8 +14,8 @@ namespace engine {
 class Texture;
 
 struct QuadVertex {
-  float x, y;      // world coordinates, design units
-  float u, v;      // texture coordinates (v = 0 at the image's top row)
+  float x, y;  // world coordinates, design units
+  float u, v;  // texture coordinates (v = 0 at the image's top row)
   uint8_t r, g, b, a;
 };
 

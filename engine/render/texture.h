@@ -17,7 +17,8 @@ class Texture : public Ref {
   static Texture* createWithPixels(int width, int height, std::vector<uint8_t> rgba,
                                    const std::string& key = "");
   // Decodes PNG (or any stb_image format) bytes; nullptr when undecodable.
-  static Texture* createWithImageData(const uint8_t* data, size_t size, const std::string& key = "");
+  static Texture* createWithImageData(const uint8_t* data, size_t size,
+                                      const std::string& key = "");
 
   int getWidth() const { return width_; }
   int getHeight() const { return height_; }

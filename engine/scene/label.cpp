@@ -147,7 +147,8 @@ void Label::draw(Renderer* renderer, const AffineTransform& nodeToWorld) {
     const GlyphAtlas::Glyph* g = atlas->glyph(cp);
     if (g != nullptr) {
       if (g->width > 0 && g->height > 0) {
-        placed.push_back({g, penX + static_cast<float>(g->xoff), baseline + static_cast<float>(g->yoff)});
+        placed.push_back(
+            {g, penX + static_cast<float>(g->xoff), baseline + static_cast<float>(g->yoff)});
       }
       penX += g->advance;
     }

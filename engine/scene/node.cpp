@@ -177,10 +177,13 @@ AffineTransform Node::getNodeToWorldTransform() const {
   return t;
 }
 
-AffineTransform Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+AffineTransform Node::getWorldToNodeTransform() const {
+  return getNodeToWorldTransform().inverse();
+}
 
 Rect Node::getBoundingBox() const {
-  return getNodeToParentTransform().applyToRect(Rect(0, 0, contentSize_.width, contentSize_.height));
+  return getNodeToParentTransform().applyToRect(
+      Rect(0, 0, contentSize_.width, contentSize_.height));
 }
 
 Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
@@ -265,7 +268,9 @@ EventDispatcher* Node::getEventDispatcher() const {
 
 Scheduler* Node::getScheduler() const { return Director::getInstance()->getScheduler(); }
 
-ActionManager* Node::getActionManager() const { return Director::getInstance()->getActionManager(); }
+ActionManager* Node::getActionManager() const {
+  return Director::getInstance()->getActionManager();
+}
 
 // Drawing ------------------------------------------------------------------------------------
 

@@ -62,7 +62,10 @@ class Node : public Ref {
   virtual void setAnchorPoint(const Vec2& anchor) { anchorPoint_ = anchor; }
   const Vec2& getAnchorPoint() const { return anchorPoint_; }
   void setScale(float s) { scaleX_ = scaleY_ = s; }
-  void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
+  void setScale(float sx, float sy) {
+    scaleX_ = sx;
+    scaleY_ = sy;
+  }
   void setScaleX(float s) { scaleX_ = s; }
   void setScaleY(float s) { scaleY_ = s; }
   float getScaleX() const { return scaleX_; }
@@ -111,7 +114,8 @@ class Node : public Ref {
   virtual void update(float /*dt*/) {}
   // Runs callback once, delay seconds from now. At most one pending run per key: scheduling a
   // key again while it is pending keeps the first due time.
-  void scheduleOnce(const std::function<void(float)>& callback, float delay, const std::string& key);
+  void scheduleOnce(const std::function<void(float)>& callback, float delay,
+                    const std::string& key);
   void unschedule(const std::string& key);
   bool isScheduled(const std::string& key) const;
 

@@ -40,14 +40,22 @@ bool decodeBase64(const std::string& text, std::vector<uint8_t>& out) {
   int bits = 0;
   for (char ch : text) {
     int v;
-    if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
-    else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
-    else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
-    else if (ch == '+' || ch == '-') v = 62;
-    else if (ch == '/' || ch == '_') v = 63;
-    else if (ch == '=') break;
-    else if (ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t') continue;
-    else return false;
+    if (ch >= 'A' && ch <= 'Z')
+      v = ch - 'A';
+    else if (ch >= 'a' && ch <= 'z')
+      v = ch - 'a' + 26;
+    else if (ch >= '0' && ch <= '9')
+      v = ch - '0' + 52;
+    else if (ch == '+' || ch == '-')
+      v = 62;
+    else if (ch == '/' || ch == '_')
+      v = 63;
+    else if (ch == '=')
+      break;
+    else if (ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t')
+      continue;
+    else
+      return false;
     acc = (acc << 6) | static_cast<uint32_t>(v);
     bits += 6;
     if (bits >= 8) {
@@ -201,14 +209,16 @@ bool ParticleEffect::initWithFile(const std::string& plistFile) {
   c.startSizeVar = number(dict, "startParticleSizeVariance");
   c.endSize = number(dict, "finishParticleSize");
   // The designer writes this one key with a capital F.
-  c.endSizeVar = number(dict, "FinishParticleSizeVariance", number(dict, "finishParticleSizeVariance"));
+  c.endSizeVar =
+      number(dict, "FinishParticleSizeVariance", number(dict, "finishParticleSizeVariance"));
   c.startSpin = number(dict, "rotationStart");
   c.startSpinVar = number(dict, "rotationStartVariance");
   c.endSpin = number(dict, "rotationEnd");
   c.endSpinVar = number(dict, "rotationEndVariance");
   auto colour = [&dict](const std::string& prefix) {
     return Color4F{number(dict, (prefix + "Red").c_str()), number(dict, (prefix + "Green").c_str()),
-                   number(dict, (prefix + "Blue").c_str()), number(dict, (prefix + "Alpha").c_str())};
+                   number(dict, (prefix + "Blue").c_str()),
+                   number(dict, (prefix + "Alpha").c_str())};
   };
   c.startColor = colour("startColor");
   c.startColorVar = colour("startColorVariance");
@@ -220,7 +230,8 @@ bool ParticleEffect::initWithFile(const std::string& plistFile) {
   c.minRadiusVar = number(dict, "minRadiusVariance");
   c.rotatePerSecond = number(dict, "rotatePerSecond");
   c.rotatePerSecondVar = number(dict, "rotatePerSecondVariance");
-  c.blend.src = static_cast<unsigned>(number(dict, "blendFuncSource", static_cast<float>(kGlSrcAlpha)));
+  c.blend.src =
+      static_cast<unsigned>(number(dict, "blendFuncSource", static_cast<float>(kGlSrcAlpha)));
   c.blend.dst = static_cast<unsigned>(number(dict, "blendFuncDestination", 0x0303));
   // Our textures keep straight alpha: a source factor of ONE (written for premultiplied images)
   // is the same blend as SRC_ALPHA on a straight-alpha image.
@@ -268,7 +279,8 @@ void ParticleEffect::loadTexture(const ValueMap& dict) {
   }
   ok = ok && !bytes.empty() && inflateIfCompressed(bytes);
   if (ok) {
-    texture_ = Texture::createWithImageData(bytes.data(), bytes.size(), fileName_ + "#" + textureName);
+    texture_ =
+        Texture::createWithImageData(bytes.data(), bytes.size(), fileName_ + "#" + textureName);
   }
   if (texture_ == nullptr) {
     log("ParticleEffect: '%s': textureImageData is not a decodable image", fileName_.c_str());
@@ -306,8 +318,8 @@ void ParticleEffect::emitParticle() {
                                   c.endColor.b + c.endColorVar.b * c.randomMinus1To1(),
                                   c.endColor.a + c.endColorVar.a * c.randomMinus1To1()});
   p.color = start;
-  p.deltaColor = Color4F{(end.r - start.r) / life, (end.g - start.g) / life, (end.b - start.b) / life,
-                         (end.a - start.a) / life};
+  p.deltaColor = Color4F{(end.r - start.r) / life, (end.g - start.g) / life,
+                         (end.b - start.b) / life, (end.a - start.a) / life};
 
   p.size = std::max(0.0f, c.startSize + c.startSizeVar * c.randomMinus1To1());
   if (c.endSize == -1.0f) {  // -1: keep the start size
@@ -327,7 +339,8 @@ void ParticleEffect::emitParticle() {
     p.radius = startRadius;
     p.deltaRadius = (endRadius - startRadius) / life;
     p.angle = angle;
-    p.degreesPerSecond = (c.rotatePerSecond + c.rotatePerSecondVar * c.randomMinus1To1()) * kDegToRad;
+    p.degreesPerSecond =
+        (c.rotatePerSecond + c.rotatePerSecondVar * c.randomMinus1To1()) * kDegToRad;
     p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
   } else {
     const float speed = c.speed + c.speedVar * c.randomMinus1To1();
@@ -391,7 +404,8 @@ void ParticleEffect::update(float dt) {
 }
 
 void ParticleEffect::draw(Renderer* renderer, const AffineTransform& nodeToWorld) {
-  if (renderer == nullptr || particleCount_ == 0 || texture_ == nullptr || texture_->getWidth() == 0) {
+  if (renderer == nullptr || particleCount_ == 0 || texture_ == nullptr ||
+      texture_->getWidth() == 0) {
     return;
   }
   const Color3B& tint = getColor();

@@ -52,8 +52,8 @@ void Sprite::setTexture(const std::string& filename) {
   if (texture_ != nullptr) texture_->release();
   texture_ = texture;
   if (texture_ != nullptr) {
-    setContentSize(Size(static_cast<float>(texture_->getWidth()),
-                        static_cast<float>(texture_->getHeight())));
+    setContentSize(
+        Size(static_cast<float>(texture_->getWidth()), static_cast<float>(texture_->getHeight())));
   } else {
     setContentSize(Size());
   }

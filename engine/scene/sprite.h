@@ -21,7 +21,10 @@ class Sprite : public Node {
   Texture* getTexture() const { return texture_; }
   void setTexture(const std::string& filename);
   // GL blend factors (default: premultiplied-style SRC_ALPHA, ONE_MINUS_SRC_ALPHA).
-  void setBlendFunc(unsigned src, unsigned dst) { blendSrc_ = src; blendDst_ = dst; }
+  void setBlendFunc(unsigned src, unsigned dst) {
+    blendSrc_ = src;
+    blendDst_ = dst;
+  }
 
   void draw(Renderer* renderer, const AffineTransform& nodeToWorld) override;
 

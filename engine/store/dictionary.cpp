@@ -94,11 +94,13 @@ class PlistParser {
   bool parseRoot(ValueMap& out) {
     if (s_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;  // UTF-8 byte order mark
     if (!skipMisc(true)) return false;
-    if (atEnd()) return fail(s_.find('<') == std::string::npos ? "no XML elements" : "no <plist> element");
+    if (atEnd())
+      return fail(s_.find('<') == std::string::npos ? "no XML elements" : "no <plist> element");
     Tag tag;
     if (!readTag(tag)) return false;
     if (tag.name == "plist" && tag.kind == Tag::Empty) return fail("<plist/> holds no <dict>");
-    if (tag.name != "plist" || tag.kind != Tag::Open) return fail("root element is <" + tag.name + ">, not <plist>");
+    if (tag.name != "plist" || tag.kind != Tag::Open)
+      return fail("root element is <" + tag.name + ">, not <plist>");
     if (!skipMisc(false)) return false;
     if (atEnd()) return fail("file ends inside <plist>");
     if (!readTag(tag)) return false;
@@ -109,7 +111,8 @@ class PlistParser {
     if (!skipMisc(false)) return false;
     if (atEnd()) return fail("file ends before </plist>");
     if (!readTag(tag)) return false;
-    if (tag.kind != Tag::Close || tag.name != "plist") return fail("<plist> holds more than one value");
+    if (tag.kind != Tag::Close || tag.name != "plist")
+      return fail("<plist> holds more than one value");
     if (!skipMisc(false)) return false;
     if (!atEnd()) return fail("content after </plist>");
     out = root.asDictionary();
@@ -221,7 +224,8 @@ class PlistParser {
       if (atEnd() || s_[pos_] != '=') return fail("attribute " + attr + " has no value");
       ++pos_;
       while (!atEnd() && isSpace(s_[pos_])) ++pos_;
-      if (atEnd() || (s_[pos_] != '"' && s_[pos_] != '\'')) return fail("attribute " + attr + " is not quoted");
+      if (atEnd() || (s_[pos_] != '"' && s_[pos_] != '\''))
+        return fail("attribute " + attr + " is not quoted");
       size_t close = s_.find(s_[pos_], pos_ + 1);
       if (close == std::string::npos) return fail("unterminated attribute " + attr);
       pos_ = close + 1;
@@ -232,11 +236,16 @@ class PlistParser {
     size_t semi = s_.find(';', pos_);
     if (semi == std::string::npos || semi - pos_ > 12) return fail("bad entity (no ';')");
     std::string name = s_.substr(pos_ + 1, semi - pos_ - 1);
-    if (name == "amp") out += '&';
-    else if (name == "lt") out += '<';
-    else if (name == "gt") out += '>';
-    else if (name == "quot") out += '"';
-    else if (name == "apos") out += '\'';
+    if (name == "amp")
+      out += '&';
+    else if (name == "lt")
+      out += '<';
+    else if (name == "gt")
+      out += '>';
+    else if (name == "quot")
+      out += '"';
+    else if (name == "apos")
+      out += '\'';
     else if (name.size() >= 2 && name[0] == '#') {
       bool hex = name[1] == 'x' || name[1] == 'X';
       std::string digits = name.substr(hex ? 2 : 1);
@@ -277,7 +286,8 @@ class PlistParser {
       } else {
         Tag tag;
         if (!readTag(tag)) return false;
-        if (tag.kind != Tag::Close) return fail("unexpected <" + tag.name + "> inside <" + name + ">");
+        if (tag.kind != Tag::Close)
+          return fail("unexpected <" + tag.name + "> inside <" + name + ">");
         if (tag.name != name) return fail("</" + tag.name + "> closes <" + name + ">");
         return true;
       }
@@ -295,12 +305,14 @@ class PlistParser {
     size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
     bool hex = t.compare(i, 2, "0x") == 0 || t.compare(i, 2, "0X") == 0;
     std::string digits = t.substr(i + (hex ? 2 : 0));
-    if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+    if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") !=
+                              std::string::npos)
       return fail("bad <integer> \"" + t + "\"");
     errno = 0;
     unsigned long long mag = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
     bool neg = i == 1 && t[0] == '-';
-    if (errno == ERANGE || (!neg && mag > 0x7FFFFFFFFFFFFFFFull) || (neg && mag > 0x8000000000000000ull))
+    if (errno == ERANGE || (!neg && mag > 0x7FFFFFFFFFFFFFFFull) ||
+        (neg && mag > 0x8000000000000000ull))
       return fail("<integer> \"" + t + "\" out of range");
     out = Value::integer(neg ? static_cast<int64_t>(0 - mag) : static_cast<int64_t>(mag));
     return true;
@@ -413,7 +425,8 @@ Dictionary Dictionary::createWithString(const std::string& xml, const std::strin
   Dictionary dict;
   std::string error;
   if (!parsePlist(xml, dict.map_, &error))
-    log("plist: %s is malformed (%s); using an empty dictionary", nameForLog.c_str(), error.c_str());
+    log("plist: %s is malformed (%s); using an empty dictionary", nameForLog.c_str(),
+        error.c_str());
   return dict;
 }
 

@@ -2,16 +2,16 @@
 // disk in a checksummed text form, replaced atomically so a crash leaves the old or the new file.
 #include "engine/store/settings_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "engine/core/log.h"
 
@@ -39,7 +39,8 @@ uint32_t crc32(const char* data, size_t size) {
   }();
   (void)ready;
   uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ static_cast<uint8_t>(data[i])) & 0xFF] ^ (crc >> 8);
+  for (size_t i = 0; i < size; ++i)
+    crc = table[(crc ^ static_cast<uint8_t>(data[i])) & 0xFF] ^ (crc >> 8);
   return crc ^ 0xFFFFFFFFu;
 }
 
@@ -174,7 +175,8 @@ bool FileStoreBackend::parse(const std::string& text, std::map<std::string, int>
   int lineNo = 0;
   for (;;) {
     size_t start = pos;
-    if (start >= text.size()) return fail("truncated after line " + std::to_string(lineNo) + ", no closing line");
+    if (start >= text.size())
+      return fail("truncated after line " + std::to_string(lineNo) + ", no closing line");
     size_t nl = text.find('\n', start);
     if (nl == std::string::npos) return fail("truncated at line " + std::to_string(lineNo + 1));
     std::string line = text.substr(start, nl - start);
@@ -207,7 +209,8 @@ bool FileStoreBackend::parse(const std::string& text, std::map<std::string, int>
     std::string key = line.substr(0, sp);
     if (!SettingsStore::isValidKey(key)) return fail("bad key at " + where);
     long long value = 0;
-    if (!parseInt(line.substr(sp + 1), INT_MIN, INT_MAX, value)) return fail("bad value at " + where);
+    if (!parseInt(line.substr(sp + 1), INT_MIN, INT_MAX, value))
+      return fail("bad value at " + where);
     if (!out.emplace(key, static_cast<int>(value)).second) return fail("duplicate key at " + where);
   }
 }
@@ -226,7 +229,8 @@ bool FileStoreBackend::load(std::map<std::string, int>& out) {
   }
   out.clear();
   // Keep the damaged file for inspection instead of overwriting it on the next flush.
-  std::string aside = path_ + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  std::string aside =
+      path_ + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
   if (exists(aside)) {
     std::string base = aside;
     for (int n = 1; exists(aside); ++n) aside = base + "-" + std::to_string(n);
@@ -255,8 +259,10 @@ bool FileStoreBackend::save(const std::map<std::string, int>& values) {
   if (fd < 0) {
     step = "create";
   } else {
-    if (!writeAll(fd, text)) step = "write";
-    else if (fsync(fd) != 0) step = "sync";
+    if (!writeAll(fd, text))
+      step = "write";
+    else if (fsync(fd) != 0)
+      step = "sync";
     if (close(fd) != 0 && !step) step = "close";
     if (!step && std::rename(tmp.c_str(), path_.c_str()) != 0) step = "rename";
   }

@@ -68,7 +68,9 @@ class SettingsStore {
 
   // Observer for hosts that record what the game stores: Set with the key and value; Flush on every
   // flush() call with an empty key and 1 (succeeded) or 0 (backend failed).
-  void setObserver(const std::function<void(Op, const std::string& key, int value)>& obs) { observer_ = obs; }
+  void setObserver(const std::function<void(Op, const std::string& key, int value)>& obs) {
+    observer_ = obs;
+  }
 
  private:
   SettingsStore() = default;

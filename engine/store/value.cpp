@@ -58,18 +58,25 @@ Value Value::dictionary(ValueMap m) {
 
 bool Value::asBool() const {
   switch (type_) {
-    case Type::Boolean: return b_;
-    case Type::Integer: return i_ != 0;
-    case Type::Real: return d_ != 0;
-    case Type::String: return s_ == "true" || s_ == "YES" || s_ == "yes" || asDouble() != 0;
-    default: return false;
+    case Type::Boolean:
+      return b_;
+    case Type::Integer:
+      return i_ != 0;
+    case Type::Real:
+      return d_ != 0;
+    case Type::String:
+      return s_ == "true" || s_ == "YES" || s_ == "yes" || asDouble() != 0;
+    default:
+      return false;
   }
 }
 
 int Value::asInt() const {
   switch (type_) {
-    case Type::Boolean: return b_ ? 1 : 0;
-    case Type::Integer: return static_cast<int>(i_);
+    case Type::Boolean:
+      return b_ ? 1 : 0;
+    case Type::Integer:
+      return static_cast<int>(i_);
     case Type::Real:
     case Type::String: {
       double d = asDouble();
@@ -78,15 +85,19 @@ int Value::asInt() const {
       if (d <= -2147483648.0) return -2147483647 - 1;
       return static_cast<int>(d);
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
 double Value::asDouble() const {
   switch (type_) {
-    case Type::Boolean: return b_ ? 1 : 0;
-    case Type::Integer: return static_cast<double>(i_);
-    case Type::Real: return d_;
+    case Type::Boolean:
+      return b_ ? 1 : 0;
+    case Type::Integer:
+      return static_cast<double>(i_);
+    case Type::Real:
+      return d_;
     case Type::String: {
       // Numeric strings convert; anything else is 0.
       const char* begin = s_.c_str();
@@ -94,15 +105,19 @@ double Value::asDouble() const {
       double d = std::strtod(begin, &end);
       return end == begin ? 0 : d;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
 std::string Value::asString() const {
   switch (type_) {
-    case Type::String: return s_;
-    case Type::Boolean: return b_ ? "true" : "false";
-    case Type::Integer: return std::to_string(i_);
+    case Type::String:
+      return s_;
+    case Type::Boolean:
+      return b_ ? "true" : "false";
+    case Type::Integer:
+      return std::to_string(i_);
     case Type::Real: {
       // The shortest of the usual precisions that reads back as the same number.
       char buf[32];
@@ -110,7 +125,8 @@ std::string Value::asString() const {
       if (std::strtod(buf, nullptr) != d_) std::snprintf(buf, sizeof buf, "%.17g", d_);
       return buf;
     }
-    default: return std::string();
+    default:
+      return std::string();
   }
 }
 

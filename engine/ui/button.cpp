@@ -110,7 +110,8 @@ bool Button::hitTest(const Vec2& worldPoint) const {
   // Content scrolled out of a clipping view is not drawn, so it cannot be tapped either.
   for (Node* n = getParent(); n != nullptr; n = n->getParent()) {
     ScrollView* view = ScrollView::fromNode(n);
-    if (view != nullptr && view->isClippingEnabled() && !view->isInsideView(worldPoint)) return false;
+    if (view != nullptr && view->isClippingEnabled() && !view->isInsideView(worldPoint))
+      return false;
   }
   return true;
 }
@@ -167,7 +168,8 @@ void Button::onEnded(Touch* touch) {
   if (touch->getId() != touchId_) return;
   touchId_ = -1;
   const Vec2 p = touch->getLocation();
-  if (ScrollView* view = enclosingScrollView()) view->interceptTouch(TouchPhase::Ended, touch->getId(), p);
+  if (ScrollView* view = enclosingScrollView())
+    view->interceptTouch(TouchPhase::Ended, touch->getId(), p);
   const bool click = tracking_ && !handedOver_ && hitTest(p);
   handedOver_ = false;
   cancelTouch();

@@ -29,7 +29,9 @@ class Button : public Node {
   bool isTouchEnabled() const { return touchEnabled_; }
   bool isHighlighted() const { return highlighted_; }
   // Called with the button after a touch that began and ended on it.
-  void addClickEventListener(const std::function<void(Node*)>& listener) { clickListener_ = listener; }
+  void addClickEventListener(const std::function<void(Node*)>& listener) {
+    clickListener_ = listener;
+  }
 
   // Tint and opacity apply to the button's images.
   void setColor(const Color3B& c) override;
@@ -63,8 +65,8 @@ class Button : public Node {
   std::function<void(Node*)> clickListener_;
   bool touchEnabled_ = true;
   bool highlighted_ = false;
-  bool tracking_ = false;      // a touch began on the button and may still become a click
-  bool handedOver_ = false;    // the enclosing scroll view has taken the touch
+  bool tracking_ = false;    // a touch began on the button and may still become a click
+  bool handedOver_ = false;  // the enclosing scroll view has taken the touch
   int touchId_ = -1;
   Vec2 touchStart_;
 };

@@ -261,7 +261,8 @@ bool ScrollView::interceptTouch(TouchPhase phase, int touchId, const Vec2& world
         velocity_ = releaseVelocity();
         const float y = inner_->getPositionY();
         // Past an end a fling further out is not kept: the content only springs back.
-        if ((y < getTopEndY() && velocity_ < 0) || (y > getBottomEndY() && velocity_ > 0)) velocity_ = 0;
+        if ((y < getTopEndY() && velocity_ < 0) || (y > getBottomEndY() && velocity_ > 0))
+          velocity_ = 0;
       }
       stopTracking();
       return wasDragging;

@@ -94,12 +94,12 @@ class ScrollView : public Node {
   bool touchEnabled_ = true;
   bool scrollBarEnabled_ = true;
   bool clipping_ = true;
-  bool dragging_ = false;    // the tracked touch has moved past the threshold
-  int trackedTouch_ = -1;    // id of the finger on the view, -1 when none
-  Vec2 touchStart_;          // world point where the tracked touch began
-  float lastFingerY_ = 0;    // view space
-  float rawY_ = 0;           // inner y the finger asks for, before rubber-banding
-  float velocity_ = 0;       // inner y units per second while gliding
+  bool dragging_ = false;  // the tracked touch has moved past the threshold
+  int trackedTouch_ = -1;  // id of the finger on the view, -1 when none
+  Vec2 touchStart_;        // world point where the tracked touch began
+  float lastFingerY_ = 0;  // view space
+  float rawY_ = 0;         // inner y the finger asks for, before rubber-banding
+  float velocity_ = 0;     // inner y units per second while gliding
   struct Sample {
     double time;
     float y;

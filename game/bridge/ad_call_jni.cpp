@@ -41,8 +41,7 @@ void AdCall_Jni::BackButtonClicked() { callHostVoid("BackButtonClicked"); }
 bool AdCall_Jni::isFull_PageAdAvailable() {
   engine::log(" Befor ..... AdCall-jni Method Called on .....");
   engine::JniMethodInfo info;
-  if (!engine::JniHelper::getStaticMethodInfo(info, kHostClass, "isInterstitialAvailable",
-                                              "()Z")) {
+  if (!engine::JniHelper::getStaticMethodInfo(info, kHostClass, "isInterstitialAvailable", "()Z")) {
     engine::log("Static Method Not Available in Java Class.. Plz Define ");
     return false;
   }
@@ -67,7 +66,7 @@ void AdCall_Jni::showAppLovinInterstitial() {
 // The host's native method "coinReward", found by JNI's naming rule. It may run on any thread,
 // so it touches nothing but the atomic flag; the running play screen turns it into coins.
 extern "C" JNIEXPORT void JNICALL Java_org_gamehost_cpp_AppActivity_coinReward(JNIEnv* /*env*/,
-                                                                              jobject /*caller*/) {
+                                                                               jobject /*caller*/) {
   engine::log("coinReward: reward received from the host");
   Play_Scene_1::reward.store(true);
   engine::log("coinReward: reward flag raised");

@@ -49,7 +49,9 @@ constexpr float kPulse = 0.9f;
 
 }  // namespace
 
-engine::Scene* Level_Screen::createScene() { return engine::Scene::createWithLayer<Level_Screen>(); }
+engine::Scene* Level_Screen::createScene() {
+  return engine::Scene::createWithLayer<Level_Screen>();
+}
 
 Level_Screen* Level_Screen::create() { return engine::createWithInit<Level_Screen>(); }
 

@@ -18,8 +18,18 @@ Play_Scene_3* Play_Scene_3::create() { return engine::createWithInit<Play_Scene_
 Play_Scene_4* Play_Scene_4::create() { return engine::createWithInit<Play_Scene_4>(); }
 Play_Scene_5* Play_Scene_5::create() { return engine::createWithInit<Play_Scene_5>(); }
 
-engine::Scene* Play_Scene_1::createScene() { return engine::Scene::createWithLayer<Play_Scene_1>(); }
-engine::Scene* Play_Scene_2::createScene() { return engine::Scene::createWithLayer<Play_Scene_2>(); }
-engine::Scene* Play_Scene_3::createScene() { return engine::Scene::createWithLayer<Play_Scene_3>(); }
-engine::Scene* Play_Scene_4::createScene() { return engine::Scene::createWithLayer<Play_Scene_4>(); }
-engine::Scene* Play_Scene_5::createScene() { return engine::Scene::createWithLayer<Play_Scene_5>(); }
+engine::Scene* Play_Scene_1::createScene() {
+  return engine::Scene::createWithLayer<Play_Scene_1>();
+}
+engine::Scene* Play_Scene_2::createScene() {
+  return engine::Scene::createWithLayer<Play_Scene_2>();
+}
+engine::Scene* Play_Scene_3::createScene() {
+  return engine::Scene::createWithLayer<Play_Scene_3>();
+}
+engine::Scene* Play_Scene_4::createScene() {
+  return engine::Scene::createWithLayer<Play_Scene_4>();
+}
+engine::Scene* Play_Scene_5::createScene() {
+  return engine::Scene::createWithLayer<Play_Scene_5>();
+}

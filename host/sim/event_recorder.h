@@ -25,7 +25,8 @@ class EventRecorder : public engine::LogSink {
   void setBeforeEvent(const std::function<void()>& hook);
 
   // Log sink: one "log" event per line (with the tag when it has one, e.g. the start hook's).
-  void write(engine::LogPriority priority, const std::string& tag, const std::string& line) override;
+  void write(engine::LogPriority priority, const std::string& tag,
+             const std::string& line) override;
 
   // The sound engine to install: one "sound" event per call; nothing is played.
   engine::SoundEngine* soundEngine() { return &sound_; }

@@ -9,7 +9,7 @@
 
 // The library's native method "coinReward" of the host class (game/bridge).
 extern "C" JNIEXPORT void JNICALL Java_org_gamehost_cpp_AppActivity_coinReward(JNIEnv* env,
-                                                                              jobject caller);
+                                                                               jobject caller);
 
 namespace sim {
 
@@ -38,8 +38,8 @@ std::string descriptorOf(JNIEnv* env, jobject cls) {
   env->DeleteLocalRef(classClass);
   if (primitive) {
     static const std::pair<const char*, const char*> kPrimitives[] = {
-        {"void", "V"},  {"boolean", "Z"}, {"byte", "B"}, {"char", "C"},  {"short", "S"},
-        {"int", "I"},   {"long", "J"},    {"float", "F"}, {"double", "D"}};
+        {"void", "V"}, {"boolean", "Z"}, {"byte", "B"},  {"char", "C"},  {"short", "S"},
+        {"int", "I"},  {"long", "J"},    {"float", "F"}, {"double", "D"}};
     for (const auto& p : kPrimitives) {
       if (name == p.first) return p.second;
     }
@@ -111,8 +111,9 @@ bool JvmHost::start(const std::string& classPath, std::string* error) {
 
   // The sim is an executable, not a library Java loaded, so the JVM cannot find the native
   // method by name: it is registered with the class instead.
-  JNINativeMethod natives[] = {{const_cast<char*>("coinReward"), const_cast<char*>("()V"),
-                                reinterpret_cast<void*>(&Java_org_gamehost_cpp_AppActivity_coinReward)}};
+  JNINativeMethod natives[] = {
+      {const_cast<char*>("coinReward"), const_cast<char*>("()V"),
+       reinterpret_cast<void*>(&Java_org_gamehost_cpp_AppActivity_coinReward)}};
   if (env->RegisterNatives(activity_, natives, 1) != JNI_OK) {
     clearException(env, "RegisterNatives(coinReward)", error);
     return false;

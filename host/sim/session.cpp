@@ -79,9 +79,9 @@ bool parsePoint(const std::vector<std::string>& words, engine::Vec2* p, std::str
 
 // Commands that act on a running game.
 bool needsLaunch(const std::string& command) {
-  static const char* const kCommands[] = {"frames", "wait",     "tap",        "down",
-                                          "move",   "up",       "tap-node",   "key",
-                                          "background", "foreground", "restart", "screenshot"};
+  static const char* const kCommands[] = {"frames",     "wait",       "tap",      "down",
+                                          "move",       "up",         "tap-node", "key",
+                                          "background", "foreground", "restart",  "screenshot"};
   for (const char* c : kCommands) {
     if (command == c) return true;
   }
@@ -171,7 +171,8 @@ void Session::installRecorders() {
 }
 
 void Session::openStore() {
-  engine::SettingsStore::getInstance()->open(std::make_unique<engine::FileStoreBackend>(storePath_));
+  engine::SettingsStore::getInstance()->open(
+      std::make_unique<engine::FileStoreBackend>(storePath_));
 }
 
 Session::Result Session::run(const std::vector<std::string>& words, std::string* error) {
@@ -190,7 +191,8 @@ Session::Result Session::run(const std::vector<std::string>& words, std::string*
     }
     engine::SettingsStore* store = engine::SettingsStore::getInstance();
     store->setIntegerForKey(words[1], static_cast<int>(value));
-    if (!store->flush()) return fail(error, "store: the settings file " + storePath_ + " could not be written");
+    if (!store->flush())
+      return fail(error, "store: the settings file " + storePath_ + " could not be written");
     return Result::Ok;
   }
   if (cmd == "launch") {
@@ -243,8 +245,10 @@ Session::Result Session::run(const std::vector<std::string>& words, std::string*
   }
   if (cmd == "background" || cmd == "foreground") {
     if (args != 0) return fail(error, cmd + " takes no arguments");
-    if (cmd == "background") platform_->enterBackground();
-    else platform_->enterForeground();
+    if (cmd == "background")
+      platform_->enterBackground();
+    else
+      platform_->enterForeground();
     return Result::Ok;
   }
   if (cmd == "reward") {
@@ -331,9 +335,8 @@ void Session::step(int frames) {
 void Session::drainHost() {
 #if PICNAME_SIM_JVM
   if (jvm_) {
-    jvm_->drainCalls([this](const std::string& method, const std::string& sig) {
-      recorder_.host(method, sig);
-    });
+    jvm_->drainCalls(
+        [this](const std::string& method, const std::string& sig) { recorder_.host(method, sig); });
   }
 #endif
 }
@@ -364,8 +367,8 @@ Session::Result Session::tapNode(const std::string& name, std::string* error) {
   ScreenReport report(screen);
   const engine::Node* node = report.find(name);
   if (node == nullptr) {
-    return fail(error, "tap-node: " + std::string(screen->getClassName()) + " has no node '" +
-                           name + "'");
+    return fail(error,
+                "tap-node: " + std::string(screen->getClassName()) + " has no node '" + name + "'");
   }
   engine::Rect box = boxInScreen(node, screen);
   engine::Vec2 world = screen->convertToWorldSpace(engine::Vec2(box.getMidX(), box.getMidY()));
@@ -377,8 +380,8 @@ Session::Result Session::tapNode(const std::string& name, std::string* error) {
   if (!(pixel.x >= 0 && pixel.x < frame.width && pixel.y >= 0 && pixel.y < frame.height)) {
     char where[96];
     std::snprintf(where, sizeof where, "(%.1f, %.1f)", pixel.x, pixel.y);
-    return fail(error, "tap-node: '" + name + "' is off screen, its centre at " + where +
-                           " device pixels");
+    return fail(
+        error, "tap-node: '" + name + "' is off screen, its centre at " + where + " device pixels");
   }
   platform_->tap(pixel);
   return Result::Ok;

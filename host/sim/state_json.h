@@ -6,10 +6,9 @@
 
 #include <atomic>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/audio/sound_engine.h"
 #include "engine/store/settings_store.h"

@@ -16,9 +16,11 @@ web::WebState* gState = nullptr;
 std::string gDump;
 
 // The page shows the reason when the game cannot start.
+// clang-format off
 EM_JS(void, picname_signal_failure, (const char* why), {
   if (typeof Module.onPicnameFailure === 'function') Module.onPicnameFailure(UTF8ToString(why));
 });
+// clang-format on
 
 }  // namespace
 

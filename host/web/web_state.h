@@ -31,7 +31,8 @@ class WebState : public engine::LogSink {
   // The dump as one JSON object; takes the events recorded since the previous dump.
   Json dump();
 
-  void write(engine::LogPriority priority, const std::string& tag, const std::string& line) override;
+  void write(engine::LogPriority priority, const std::string& tag,
+             const std::string& line) override;
 
  private:
   void add(Json event);

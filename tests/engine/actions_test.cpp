@@ -113,16 +113,30 @@ TEST_F(ActionsTest, EndStatesAreExactWithSmallAndLargeSteps) {
   };
   const Vec2 start(0.1f, 0.3f);
   const std::vector<Case> cases = {
-      {"move to", [] { return MoveTo::create(0.7f, Vec2(384.3f, 800.7f)); }, Vec2(384.3f, 800.7f), 1, 1, 0},
-      {"scale to", [] { return ScaleTo::create(0.2f, 0.8f, 0.9f); }, Vec2(0.1f, 0.3f), 0.8f, 0.9f, 0},
+      {"move to", [] { return MoveTo::create(0.7f, Vec2(384.3f, 800.7f)); }, Vec2(384.3f, 800.7f),
+       1, 1, 0},
+      {"scale to", [] { return ScaleTo::create(0.2f, 0.8f, 0.9f); }, Vec2(0.1f, 0.3f), 0.8f, 0.9f,
+       0},
       {"rotate to", [] { return RotateTo::create(1.0f, -10.0f); }, Vec2(0.1f, 0.3f), 1, 1, -10},
-      {"jump by", [] { return JumpBy::create(0.5f, Vec2(10.7f, -3.3f), 50, 3); }, Vec2(0.1f, 0.3f) + Vec2(10.7f, -3.3f), 1, 1, 0},
-      {"jump to", [] { return JumpTo::create(0.5f, Vec2(77.7f, 1.1f), 50, 2); }, Vec2(77.7f, 1.1f), 1, 1, 0},
-      {"eased move", [] { return EaseBackInOut::create(MoveTo::create(1.0f, Vec2(384, 800))); }, Vec2(384, 800), 1, 1, 0},
-      {"bounce in", [] { return EaseBounceIn::create(ScaleTo::create(0.3f, 3.0f)); }, Vec2(0.1f, 0.3f), 3, 3, 0},
-      {"bounce out", [] { return EaseBounceOut::create(ScaleTo::create(0.3f, 0.5f)); }, Vec2(0.1f, 0.3f), 0.5f, 0.5f, 0},
-      {"sequence", [] { return Sequence::create(MoveTo::create(0.3f, Vec2(5, 5)), DelayTime::create(0.2f), RotateTo::create(0.1f, 45)); }, Vec2(5, 5), 1, 1, 45},
-      {"spawn", [] { return Spawn::create(MoveTo::create(0.1f, Vec2(9, 9)), ScaleTo::create(0.6f, 2.0f)); }, Vec2(9, 9), 2, 2, 0},
+      {"jump by", [] { return JumpBy::create(0.5f, Vec2(10.7f, -3.3f), 50, 3); },
+       Vec2(0.1f, 0.3f) + Vec2(10.7f, -3.3f), 1, 1, 0},
+      {"jump to", [] { return JumpTo::create(0.5f, Vec2(77.7f, 1.1f), 50, 2); }, Vec2(77.7f, 1.1f),
+       1, 1, 0},
+      {"eased move", [] { return EaseBackInOut::create(MoveTo::create(1.0f, Vec2(384, 800))); },
+       Vec2(384, 800), 1, 1, 0},
+      {"bounce in", [] { return EaseBounceIn::create(ScaleTo::create(0.3f, 3.0f)); },
+       Vec2(0.1f, 0.3f), 3, 3, 0},
+      {"bounce out", [] { return EaseBounceOut::create(ScaleTo::create(0.3f, 0.5f)); },
+       Vec2(0.1f, 0.3f), 0.5f, 0.5f, 0},
+      {"sequence",
+       [] {
+         return Sequence::create(MoveTo::create(0.3f, Vec2(5, 5)), DelayTime::create(0.2f),
+                                 RotateTo::create(0.1f, 45));
+       },
+       Vec2(5, 5), 1, 1, 45},
+      {"spawn",
+       [] { return Spawn::create(MoveTo::create(0.1f, Vec2(9, 9)), ScaleTo::create(0.6f, 2.0f)); },
+       Vec2(9, 9), 2, 2, 0},
   };
   for (float dt : {1.0f / 60.0f, 10.0f}) {
     for (const Case& c : cases) {
@@ -175,7 +189,8 @@ TEST_F(ActionsTest, JumpFollowsParabolicHops) {
 
 TEST_F(ActionsTest, SequenceGivesEveryChildItsEndBeforeTheNextStarts) {
   std::vector<float> first, second, third;
-  node->runAction(Sequence::create(ProgressProbe::create(0.5f, &first), ProgressProbe::create(0, &second),
+  node->runAction(Sequence::create(ProgressProbe::create(0.5f, &first),
+                                   ProgressProbe::create(0, &second),
                                    ProgressProbe::create(0.5f, &third)));
   step(0.25f);
   EXPECT_EQ(first, (std::vector<float>{0.5f}));
@@ -189,7 +204,8 @@ TEST_F(ActionsTest, SequenceGivesEveryChildItsEndBeforeTheNextStarts) {
 
   // A later child starts from where the earlier one left the node.
   node->setPosition(0, 0);
-  node->runAction(Sequence::create(MoveTo::create(0.3f, Vec2(100, 0)), JumpBy::create(0.3f, Vec2(0, 50), 10, 2)));
+  node->runAction(Sequence::create(MoveTo::create(0.3f, Vec2(100, 0)),
+                                   JumpBy::create(0.3f, Vec2(0, 50), 10, 2)));
   step(0.35f);
   EXPECT_NEAR(node->getPositionX(), 100, 1e-5f);
   step(1.0f);
@@ -199,7 +215,8 @@ TEST_F(ActionsTest, SequenceGivesEveryChildItsEndBeforeTheNextStarts) {
 TEST_F(ActionsTest, RepeatForeverCarriesOverExtraTime) {
   // There and back in 2 s; 2.5 s lands halfway through the second "there".
   auto make = [] {
-    return RepeatForever::create(Sequence::create(MoveTo::create(1.0f, Vec2(10, 0)), MoveTo::create(1.0f, Vec2(0, 0))));
+    return RepeatForever::create(
+        Sequence::create(MoveTo::create(1.0f, Vec2(10, 0)), MoveTo::create(1.0f, Vec2(0, 0))));
   };
   node->runAction(make());
   step(0.5f, 5);
@@ -215,7 +232,8 @@ TEST_F(ActionsTest, RepeatForeverCarriesOverExtraTime) {
 
   // The title's wobble: rotate to 5, then -10, repeated.
   Node* other = Node::create();
-  other->runAction(RepeatForever::create(Sequence::create(RotateTo::create(1, 5), RotateTo::create(1, -10))));
+  other->runAction(
+      RepeatForever::create(Sequence::create(RotateTo::create(1, 5), RotateTo::create(1, -10))));
   step(1.0f);
   EXPECT_EQ(other->getRotation(), 5);
   step(1.0f);
@@ -240,7 +258,8 @@ TEST_F(ActionsTest, ReleasedNodeDropsItsActions) {
   Node* doomed = Node::create();
   doomed->retain();
   AutoreleasePool::getInstance()->clear();
-  doomed->runAction(Sequence::create(ProgressProbe::create(1.0f, nullptr, &deaths), ProgressProbe::create(1.0f, nullptr, &deaths)));
+  doomed->runAction(Sequence::create(ProgressProbe::create(1.0f, nullptr, &deaths),
+                                     ProgressProbe::create(1.0f, nullptr, &deaths)));
   doomed->runAction(RepeatForever::create(ProgressProbe::create(1.0f, nullptr, &deaths)));
   AutoreleasePool::getInstance()->clear();  // only the manager holds the actions now
   EXPECT_EQ(deaths, 0);

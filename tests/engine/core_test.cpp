@@ -133,7 +133,7 @@ TEST(GeometryTest, ApplyToRectGivesAxisAlignedBounds) {
 TEST(LogTest, RecordingSinkKeepsFormattedLinesAndTags) {
   RecordingLogSink sink;
   setLogSink(&sink);
-  log("coins %d ", 1000);           // a trailing blank is part of the line
+  log("coins %d ", 1000);         // a trailing blank is part of the line
   log("two words: %s\n", "a b");  // a trailing newline is not
   platformLog(LogPriority::Info, "picname", "launch %s", "ok");
   setLogSink(nullptr);

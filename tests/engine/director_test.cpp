@@ -412,8 +412,8 @@ TEST_F(DirectorTest, DrawShowsTheOutgoingThenTheIncomingSceneUnderTheOverlay) {
     const char* shown;
     int alpha;
   };
-  const Expect expected[] = {{15, "a", 128}, {29, "a", 247}, {30, "b", 255}, {45, "b", 128},
-                             {59, "b", 9}};
+  const Expect expected[] = {
+      {15, "a", 128}, {29, "a", 247}, {30, "b", 255}, {45, "b", 128}, {59, "b", 9}};
   int frame = 0;
   for (const Expect& e : expected) {
     while (frame < e.frame) {

@@ -1,7 +1,5 @@
 // Headless platform: the launch order, the manual clock (frozen while stopped), queued input in
 // view pixels, and the background and foreground hooks.
-#include "engine/platform/headless/headless_platform.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +10,7 @@
 #include "engine/director/gl_view.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/event_listener.h"
+#include "engine/platform/headless/headless_platform.h"
 #include "engine_test_support.h"
 
 namespace {
@@ -36,7 +35,7 @@ class TestApp : public engine::Application {
     if (createView && d->getOpenGLView() == nullptr) d->setOpenGLView(GLView::create("My Game"));
     if (d->getOpenGLView() != nullptr) {
       d->getOpenGLView()->setDesignResolutionSize(768, 1024,
-                                                   engine::ResolutionPolicy::FIXED_HEIGHT);
+                                                  engine::ResolutionPolicy::FIXED_HEIGHT);
     }
     scene = ProbeScene::create();
     node = ProbeNode::create();

@@ -1,13 +1,12 @@
 // Event dispatcher: scene-graph priority, touch claiming and swallowing, keyboard delivery,
 // pausing per node, listeners going with their nodes, and removal during dispatch.
-#include "engine/input/event_dispatcher.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/input/event_dispatcher.h"
 #include "engine/input/event_listener.h"
 #include "engine/input/key_code.h"
 #include "engine/input/touch.h"
@@ -218,8 +217,8 @@ TEST_F(InputTest, PausingANodeSilencesOnlyItsOwnListeners) {
   dispatcher()->resumeEventListenersForTarget(layer);
   tap();
   dispatcher()->dispatchKey(KeyCode::KEY_BACK, false);
-  EXPECT_EQ(events, (Events{"child:began", "layer:began", "layer:moved", "layer:ended",
-                            "layer:up6"}));
+  EXPECT_EQ(events,
+            (Events{"child:began", "layer:began", "layer:moved", "layer:ended", "layer:up6"}));
 }
 
 TEST_F(InputTest, DisabledListenersAndNodesOutsideTheRunningSceneAreSkipped) {

@@ -60,11 +60,14 @@ struct FakeVm {
     native.GetStaticMethodID = [](JNIEnv*, jclass, const char* name, const char* sig) -> jmethodID {
       std::string key = std::string(name) + sig;
       if (key == "showInterstitial()V") return reinterpret_cast<jmethodID>(&self->showInterstitial);
-      if (key == "isInterstitialAvailable()Z") return reinterpret_cast<jmethodID>(&self->isAvailable);
+      if (key == "isInterstitialAvailable()Z")
+        return reinterpret_cast<jmethodID>(&self->isAvailable);
       self->pending = true;  // NoSuchMethodError
       return nullptr;
     };
-    native.ExceptionCheck = [](JNIEnv*) -> jboolean { return self->pending ? JNI_TRUE : JNI_FALSE; };
+    native.ExceptionCheck = [](JNIEnv*) -> jboolean {
+      return self->pending ? JNI_TRUE : JNI_FALSE;
+    };
     native.ExceptionClear = [](JNIEnv*) {
       self->pending = false;
       ++self->clears;
@@ -91,7 +94,8 @@ TEST_F(JniTest, WithoutAVmEveryLookupFailsAndLeavesNothing) {
   EXPECT_EQ(JniHelper::getEnv(), nullptr);
   JniMethodInfo info;
   info.classID = reinterpret_cast<jclass>(&info);  // stale contents are cleared
-  EXPECT_FALSE(JniHelper::getStaticMethodInfo(info, "org/gamehost/cpp/AppActivity", "showInterstitial", "()V"));
+  EXPECT_FALSE(JniHelper::getStaticMethodInfo(info, "org/gamehost/cpp/AppActivity",
+                                              "showInterstitial", "()V"));
   EXPECT_EQ(info.env, nullptr);
   EXPECT_EQ(info.classID, nullptr);
   EXPECT_EQ(info.methodID, nullptr);

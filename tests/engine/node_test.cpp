@@ -1,5 +1,7 @@
 // Scene graph: child order by z and arrival, transforms and bounding boxes, enter/exit, drawing
 // order, and what goes with a node when it dies.
+#include "engine/scene/node.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +14,6 @@
 #include "engine/director/scheduler.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/event_listener.h"
-#include "engine/scene/node.h"
 
 using namespace engine;
 
@@ -70,7 +71,8 @@ TEST_F(NodeTest, ChildrenOrderedByZThenArrival) {
   root->addChild(named("d"), -1);
   root->addChild(named("e"), 0);
   EXPECT_EQ(childNames(root), (std::vector<std::string>{"d", "b", "e", "a", "c"}));
-  EXPECT_LT(root->getChildByName("a")->getArrivalOrder(), root->getChildByName("c")->getArrivalOrder());
+  EXPECT_LT(root->getChildByName("a")->getArrivalOrder(),
+            root->getChildByName("c")->getArrivalOrder());
 }
 
 TEST_F(NodeTest, ReorderCountsAsNewArrival) {

@@ -1,11 +1,10 @@
 // ParticleEffect: emission rate and life of endless and finite effects, self-removal, the two
 // ways of getting a texture, motion in gravity and radius mode, drawing, and broken files.
-#include "engine/scene/particle_effect.h"
-
 #include <algorithm>
 #include <string>
 
 #include "engine/render/texture.h"
+#include "engine/scene/particle_effect.h"
 #include "fixtures/widget_harness.h"
 
 namespace {

@@ -32,7 +32,8 @@ class PlistTest : public ::testing::Test {
 };
 
 std::string plist(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + body + "\n</plist>\n";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + body +
+         "\n</plist>\n";
 }
 
 TEST_F(PlistTest, ReadsEveryValueKindFromAFile) {
@@ -118,7 +119,8 @@ TEST_F(PlistTest, MalformedTextIsRejectedWithItsLineNumber) {
       {"unclosed dict", head + "<dict>\n<key>a</key><string>b</string>\n", 5},
       {"truncated inside a string", head + "<dict>\n<key>a</key><string>b", 4},
       {"key without value", head + "<dict>\n<key>a</key>\n</dict>\n</plist>\n", 5},
-      {"two keys in a row", head + "<dict>\n<key>a</key>\n<key>b</key><string/>\n</dict></plist>", 5},
+      {"two keys in a row", head + "<dict>\n<key>a</key>\n<key>b</key><string/>\n</dict></plist>",
+       5},
       {"value without key", head + "<dict>\n<string>b</string>\n</dict>\n</plist>\n", 4},
       {"mismatched close", head + "<dict>\n<key>a</key><string>b</integer>\n</dict></plist>", 4},
       {"bad integer", head + "<dict><key>n</key>\n<integer>12x</integer></dict></plist>", 4},
@@ -127,7 +129,8 @@ TEST_F(PlistTest, MalformedTextIsRejectedWithItsLineNumber) {
       {"bad base64", head + "<dict><key>n</key><data>ab$c</data></dict></plist>", 3},
       {"unknown element", head + "<dict><key>n</key>\n\n<color>red</color></dict></plist>", 5},
       {"unknown entity", head + "<dict><key>n</key><string>&nbsp;</string></dict></plist>", 3},
-      {"bad character reference", head + "<dict><key>n</key><string>&#xD800;</string></dict></plist>", 3},
+      {"bad character reference",
+       head + "<dict><key>n</key><string>&#xD800;</string></dict></plist>", 3},
       {"unterminated comment", head + "<dict><!-- open\n\n</dict></plist>", 3},
       {"content after plist", head + "<dict/>\n</plist>\n<dict/>\n", 5},
       {"two values in plist", head + "<dict/>\n<dict/>\n</plist>\n", 4},
@@ -201,7 +204,8 @@ TEST_F(PlistTest, EmptyRootDictionaryIsValid) {
 TEST_F(PlistTest, CategoryListOfFortyEntriesCountsForty) {
   std::string body = "<dict>\n";
   for (int i = 1; i <= 40; ++i)
-    body += "<key>ANIMAL_" + std::to_string(i) + "</key><string>NAME" + std::to_string(i) + "</string>\n";
+    body += "<key>ANIMAL_" + std::to_string(i) + "</key><string>NAME" + std::to_string(i) +
+            "</string>\n";
   body += "</dict>";
   Dictionary d = Dictionary::createWithString(plist(body), "Animal.plist");
   EXPECT_EQ(d.count(), 40u);

@@ -1,11 +1,11 @@
 // Random source: the seeded generator repeats exactly and keeps each call's range; the default
 // goes to the C library; an installed source takes over both calls.
+#include "engine/core/random.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
-
-#include "engine/core/random.h"
 
 namespace {
 

@@ -328,7 +328,8 @@ TEST_F(RenderCpuTest, LabelDrawsShadowFirstThenTextFromOneAtlas) {
   const Quad& h = quads[2];
   const int cx = static_cast<int>((h.tl.u + h.tr.u) / 2 * atlas->getWidth());
   int covered = 0;
-  for (int y = static_cast<int>(h.tl.v * atlas->getHeight()); y < h.bl.v * atlas->getHeight(); ++y) {
+  for (int y = static_cast<int>(h.tl.v * atlas->getHeight()); y < h.bl.v * atlas->getHeight();
+       ++y) {
     covered += pixelAt(atlas, cx, y)[3] > 128;
     EXPECT_EQ(pixelAt(atlas, cx, y)[0], 255);  // white, alpha carries the glyph
   }

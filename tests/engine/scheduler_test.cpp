@@ -42,13 +42,18 @@ struct DueCase {
 };
 
 TEST_F(SchedulerTest, OneShotRunsInTheFirstFrameWhoseEndReachesTheDelay) {
-  const DueCase cases[] = {{0.0f, 1}, {1.0f / 60.0f, 1}, {0.25f, 15}, {0.5f, 30},
-                           {0.51f, 31}, {1.0f, 60}, {2.0f, 120}};
+  const DueCase cases[] = {{0.0f, 1},   {1.0f / 60.0f, 1}, {0.25f, 15}, {0.5f, 30},
+                           {0.51f, 31}, {1.0f, 60},        {2.0f, 120}};
   for (const DueCase& c : cases) {
     int calls = 0;
     float elapsed = -1;
     std::string key = "k" + std::to_string(c.delay);
-    node->scheduleOnce([&](float e) { ++calls; elapsed = e; }, c.delay, key);
+    node->scheduleOnce(
+        [&](float e) {
+          ++calls;
+          elapsed = e;
+        },
+        c.delay, key);
     EXPECT_EQ(frameOfFirstCall(calls, 200), c.frame) << "delay " << c.delay;
     frames(30);
     EXPECT_EQ(calls, 1) << "delay " << c.delay;

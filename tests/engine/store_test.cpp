@@ -1,7 +1,6 @@
 // Settings store: absent keys, flushing only on change, the file format, damaged files set aside,
 // and durability when the writing process is killed at any moment.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,7 +65,9 @@ class StoreTest : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
   static SettingsStore* store() { return SettingsStore::getInstance(); }
-  void openStore(const std::string& path) { store()->open(std::make_unique<FileStoreBackend>(path)); }
+  void openStore(const std::string& path) {
+    store()->open(std::make_unique<FileStoreBackend>(path));
+  }
   void openStore() { openStore(path_); }
 
   engine::RecordingLogSink logs;
@@ -202,7 +203,8 @@ TEST_F(StoreTest, ObserverSeesSetsAndFlushes) {
   openStore();
   std::vector<std::string> seen;
   store()->setObserver([&](SettingsStore::Op op, const std::string& key, int value) {
-    seen.push_back((op == SettingsStore::Op::Set ? "set " : "flush ") + key + " " + std::to_string(value));
+    seen.push_back((op == SettingsStore::Op::Set ? "set " : "flush ") + key + " " +
+                   std::to_string(value));
   });
   store()->setIntegerForKey("COIN_STORE_KEY", 990);
   store()->flush();
@@ -224,11 +226,13 @@ TEST_F(StoreTest, SerializedFormRoundTripsAndIsReadableText) {
 
 // Damaged variants of a good file, each of which must be refused as a whole.
 std::vector<std::pair<std::string, std::string>> damagedTexts() {
-  const std::string good = FileStoreBackend::serialize({{"COIN_STORE_KEY", 1240}, {"CURRENT_STEP_1_KEY", 7}});
+  const std::string good =
+      FileStoreBackend::serialize({{"COIN_STORE_KEY", 1240}, {"CURRENT_STEP_1_KEY", 7}});
   std::vector<std::pair<std::string, std::string>> cases = {
       {"empty file", ""},
       {"bad header", "picname-settings 2" + good.substr(good.find('\n'))},
-      {"edited value", [&] {
+      {"edited value",
+       [&] {
          std::string t = good;
          t.replace(t.find("1240"), 4, "9999");
          return t;
@@ -237,7 +241,8 @@ std::vector<std::pair<std::string, std::string>> damagedTexts() {
       {"bad value", "picname-settings 1\nCOIN_STORE_KEY 12a\nend 1 00000000\n"},
       {"value out of range", "picname-settings 1\nA 2147483648\nend 1 00000000\n"},
       {"data after the end", good + "A 1\n"},
-      {"count mismatch", [&] {
+      {"count mismatch",
+       [&] {
          std::string t = good;
          t.replace(t.find("end 2 "), 6, "end 3 ");
          return t;
@@ -245,7 +250,8 @@ std::vector<std::pair<std::string, std::string>> damagedTexts() {
       {"duplicate key", "picname-settings 1\nA 1\nA 1\nend 2 00000000\n"},
   };
   // Every cut of the good file short of its full length is a torn write.
-  for (size_t cut = 1; cut < good.size(); cut += 7) cases.push_back({"cut at " + std::to_string(cut), good.substr(0, cut)});
+  for (size_t cut = 1; cut < good.size(); cut += 7)
+    cases.push_back({"cut at " + std::to_string(cut), good.substr(0, cut)});
   cases.push_back({"cut before the last newline", good.substr(0, good.size() - 1)});
   return cases;
 }
@@ -318,8 +324,10 @@ TEST_F(StoreTest, DefaultPathFollowsTheDataHome) {
   EXPECT_EQ(FileStoreBackend::defaultPath(), "/home/player/.local/share/picname/settings.txt");
 
   if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
-  if (oldHome) setenv("HOME", savedHome.c_str(), 1);
-  else unsetenv("HOME");
+  if (oldHome)
+    setenv("HOME", savedHome.c_str(), 1);
+  else
+    unsetenv("HOME");
 }
 
 // A child process rewrites a large store as fast as it can, each generation with every key set

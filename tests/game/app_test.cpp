@@ -19,7 +19,8 @@ struct StoreOp {
   std::string key;
   int value;
   bool operator==(const StoreOp& o) const {
-    return op == o.op && key == o.key && (op == engine::SettingsStore::Op::Flush || value == o.value);
+    return op == o.op && key == o.key &&
+           (op == engine::SettingsStore::Op::Flush || value == o.value);
   }
 };
 
@@ -84,25 +85,25 @@ TEST_F(AppTest, StartHookLogsItsNameUnderMainAndCreatesTheApplication) {
 TEST_F(AppTest, FirstLaunchWritesTheSevenDefaultsEachFlushedInOrder) {
   launch();
   const std::vector<StoreOp> expected = {
-      set("ONE_TIME_LOAD_KEY", 1),  flush(), set("COIN_STORE_KEY", 1000),   flush(),
+      set("ONE_TIME_LOAD_KEY", 1),  flush(), set("COIN_STORE_KEY", 1000),  flush(),
       set("CURRENT_STEP_1_KEY", 1), flush(), set("CURRENT_STEP_2_KEY", 1), flush(),
       set("CURRENT_STEP_3_KEY", 1), flush(), set("CURRENT_STEP_4_KEY", 1), flush(),
       set("CURRENT_STEP_5_KEY", 1), flush()};
   EXPECT_EQ(storeOps, expected);
   EXPECT_EQ(ONE_TIME_LOAD, 1);
   EXPECT_EQ(COIN_STORE, 1000);
-  for (int* step : {&CURRENT_STEP_1, &CURRENT_STEP_2, &CURRENT_STEP_3, &CURRENT_STEP_4,
-                    &CURRENT_STEP_5}) {
+  for (int* step :
+       {&CURRENT_STEP_1, &CURRENT_STEP_2, &CURRENT_STEP_3, &CURRENT_STEP_4, &CURRENT_STEP_5}) {
     EXPECT_EQ(*step, 1);
   }
   EXPECT_EQ(screenClass(), "HelloWorld");
   EXPECT_FALSE(engine::Director::getInstance()->isTransitionRunning());
 
   reopenStore();
-  const std::map<std::string, int> onDisk = {
-      {"ONE_TIME_LOAD_KEY", 1},  {"COIN_STORE_KEY", 1000},   {"CURRENT_STEP_1_KEY", 1},
-      {"CURRENT_STEP_2_KEY", 1}, {"CURRENT_STEP_3_KEY", 1}, {"CURRENT_STEP_4_KEY", 1},
-      {"CURRENT_STEP_5_KEY", 1}};
+  const std::map<std::string, int> onDisk = {{"ONE_TIME_LOAD_KEY", 1},  {"COIN_STORE_KEY", 1000},
+                                             {"CURRENT_STEP_1_KEY", 1}, {"CURRENT_STEP_2_KEY", 1},
+                                             {"CURRENT_STEP_3_KEY", 1}, {"CURRENT_STEP_4_KEY", 1},
+                                             {"CURRENT_STEP_5_KEY", 1}};
   EXPECT_EQ(engine::SettingsStore::getInstance()->values(), onDisk);
 }
 
@@ -161,8 +162,8 @@ TEST_F(AppTest, LaunchSetsUpTheDirectorTheViewAndTheMusic) {
 
   launch();
   engine::GLContextAttrs a = engine::GLView::getGLContextAttrs();
-  EXPECT_EQ(std::vector<int>({a.redBits, a.greenBits, a.blueBits, a.alphaBits, a.depthBits,
-                              a.stencilBits}),
+  EXPECT_EQ(std::vector<int>(
+                {a.redBits, a.greenBits, a.blueBits, a.alphaBits, a.depthBits, a.stencilBits}),
             std::vector<int>({8, 8, 8, 8, 24, 8}));
   ASSERT_NE(director->getOpenGLView(), nullptr);
   EXPECT_EQ(director->getOpenGLView()->getViewName(), "My Game");
@@ -235,13 +236,13 @@ TEST_P(AppBackgroundTest, BackgroundStopsFramesAndPausesSoundForegroundResumesBo
   EXPECT_NE(title->getPosition(), where);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Music, AppBackgroundTest,
-    ::testing::Values(BackgroundCase{1, {"pause_music", "pause_effects"},
-                                     {"resume_music", "resume_effects"}},
-                      BackgroundCase{0, {}, {}}),
-    [](const ::testing::TestParamInfo<BackgroundCase>& info) {
-      return ::testing::PrintToString(info.param);
-    });
+INSTANTIATE_TEST_SUITE_P(Music, AppBackgroundTest,
+                         ::testing::Values(BackgroundCase{1,
+                                                          {"pause_music", "pause_effects"},
+                                                          {"resume_music", "resume_effects"}},
+                                           BackgroundCase{0, {}, {}}),
+                         [](const ::testing::TestParamInfo<BackgroundCase>& info) {
+                           return ::testing::PrintToString(info.param);
+                         });
 
 }  // namespace

@@ -40,20 +40,37 @@ struct ImageSize {
 // Sizes of the screens' images in design units (the shipped art uses the same sizes).
 inline const std::vector<ImageSize>& imageSizes() {
   static const std::vector<ImageSize> sizes = {
-      {"mainscreen_bg.png", 768, 1024}, {"mainscreen_title.png", 620, 220},
-      {"mainscreen_title2.png", 520, 200}, {"Play_BTN.png", 280, 120},
-      {"playscreen_bg.png", 768, 1024}, {"Top_Frame.png", 768, 180},
-      {"Coin_frame.png", 180, 64}, {"BACK_BTN.png", 90, 90},
-      {"Level_1.png", 640, 270}, {"Level_2.png", 640, 270}, {"Level_3.png", 640, 270},
-      {"Level_4.png", 640, 270}, {"Level_5.png", 640, 270},
-      {"LVL_Play.png", 170, 70}, {"LVL_Play2.png", 170, 70},
-      {"Bottom_frame.png", 768, 290}, {"LOGO_BG.png", 340, 330},
-      {"Blank_Box.png", 90, 90}, {"Name_Box.png", 90, 90},
-      {"Name_Hint_BTN.png", 130, 130}, {"Remove_Char_BTN.png", 130, 130},
-      {"Popup_Frame_1.png", 560, 420}, {"Popup_Frame_2.png", 560, 420},
-      {"Popup_Yes.png", 190, 80}, {"Popup_No.png", 190, 80}, {"Popup_Ok.png", 190, 80},
-      {"LC_BG.png", 768, 1024}, {"Home_BTN.png", 220, 90}, {"Next_BTN.png", 220, 90},
-      {"bubble.png", 64, 64}, {"star.png", 16, 16},
+      {"mainscreen_bg.png", 768, 1024},
+      {"mainscreen_title.png", 620, 220},
+      {"mainscreen_title2.png", 520, 200},
+      {"Play_BTN.png", 280, 120},
+      {"playscreen_bg.png", 768, 1024},
+      {"Top_Frame.png", 768, 180},
+      {"Coin_frame.png", 180, 64},
+      {"BACK_BTN.png", 90, 90},
+      {"Level_1.png", 640, 270},
+      {"Level_2.png", 640, 270},
+      {"Level_3.png", 640, 270},
+      {"Level_4.png", 640, 270},
+      {"Level_5.png", 640, 270},
+      {"LVL_Play.png", 170, 70},
+      {"LVL_Play2.png", 170, 70},
+      {"Bottom_frame.png", 768, 290},
+      {"LOGO_BG.png", 340, 330},
+      {"Blank_Box.png", 90, 90},
+      {"Name_Box.png", 90, 90},
+      {"Name_Hint_BTN.png", 130, 130},
+      {"Remove_Char_BTN.png", 130, 130},
+      {"Popup_Frame_1.png", 560, 420},
+      {"Popup_Frame_2.png", 560, 420},
+      {"Popup_Yes.png", 190, 80},
+      {"Popup_No.png", 190, 80},
+      {"Popup_Ok.png", 190, 80},
+      {"LC_BG.png", 768, 1024},
+      {"Home_BTN.png", 220, 90},
+      {"Next_BTN.png", 220, 90},
+      {"bubble.png", 64, 64},
+      {"star.png", 16, 16},
   };
   return sizes;
 }
@@ -194,10 +211,9 @@ class GameTest : public ::testing::Test {
   }
 
   static std::string fontSource() {
-    const char* candidates[] = {
-        PICNAME_ASSETS_DIR "/arial.ttf",
-        "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-        "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"};
+    const char* candidates[] = {PICNAME_ASSETS_DIR "/arial.ttf",
+                                "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                                "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"};
     for (const char* c : candidates) {
       if (std::ifstream(c).good()) return c;
     }

@@ -44,8 +44,8 @@ class TitleTest : public gametest::GameTest {
   }
   // Steps frames until the platform clock reads the given number of seconds.
   void stepTo(double seconds) {
-    int frames = static_cast<int>(seconds * 60.0 + 0.5) -
-                 static_cast<int>(platform->time() * 60.0 + 0.5);
+    int frames =
+        static_cast<int>(seconds * 60.0 + 0.5) - static_cast<int>(platform->time() * 60.0 + 0.5);
     if (frames > 0) platform->stepFrames(frames);
   }
   void expectAt(const engine::Node* node, float x, float y) const {
@@ -127,9 +127,10 @@ TEST_F(TitleTest, PlayButtonHitClicksPulsesAndFadesToCategoryScreen) {
   EXPECT_FLOAT_EQ(click.pan, 0.0f);
   EXPECT_FLOAT_EQ(click.gain, 1.0f);
   EXPECT_TRUE(engine::Director::getInstance()->isTransitionRunning());
-  EXPECT_EQ(std::string(engine::Director::getInstance()->getNextScene()->getChildren().front()
-                            ->getClassName()),
-            "Level_Screen");
+  EXPECT_EQ(
+      std::string(
+          engine::Director::getInstance()->getNextScene()->getChildren().front()->getClassName()),
+      "Level_Screen");
 
   // Tap frame + 11 frames = 0.2 s: the pulse is at its smallest, relative to Scale_X/Scale_Y.
   platform->stepFrames(11);

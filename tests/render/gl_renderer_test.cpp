@@ -24,7 +24,9 @@ using rendertest::Image;
 constexpr unsigned kGlOne = 1, kGlSrcAlpha = 0x0302, kGlOneMinusSrcAlpha = 0x0303;
 
 Quad quadOver(const Rect& r, const Color4B& c) {
-  auto v = [&](float x, float y, float u, float vv) { return QuadVertex{x, y, u, vv, c.r, c.g, c.b, c.a}; };
+  auto v = [&](float x, float y, float u, float vv) {
+    return QuadVertex{x, y, u, vv, c.r, c.g, c.b, c.a};
+  };
   Quad q;
   q.bl = v(r.getMinX(), r.getMinY(), 0, 1);
   q.br = v(r.getMaxX(), r.getMinY(), 1, 1);
@@ -97,7 +99,7 @@ TEST_F(GLRendererTest, ScissorClipsToTheDesignRectInPixels) {
   expectColor(img, 25, 50, 255, 255, 255);
   expectColor(img, 74, 50, 255, 255, 255);
   expectColor(img, 75, 50, 0, 0, 0);
-  expectColor(img, 50, 24, 0, 0, 0);   // image rows: 25..74 from the top as well
+  expectColor(img, 50, 24, 0, 0, 0);  // image rows: 25..74 from the top as well
   expectColor(img, 50, 25, 255, 255, 255);
   expectColor(img, 50, 75, 0, 0, 0);
   expectColor(img, 5, 95, 255, 0, 0);
@@ -117,7 +119,8 @@ TEST_F(GLRendererTest, ABatchLargerThanSixteenBitIndicesDrawsEveryQuad) {
   EXPECT_EQ(renderer()->lastFrameStats().quads, 20000u);
   Image img = frame();
   size_t white = 0;
-  for (size_t i = 0; i < img.rgba.size(); i += 4) white += img.rgba[i] == 255 && img.rgba[i + 1] == 255;
+  for (size_t i = 0; i < img.rgba.size(); i += 4)
+    white += img.rgba[i] == 255 && img.rgba[i + 1] == 255;
   EXPECT_EQ(white, 20000u);
 }
 
@@ -127,7 +130,12 @@ TEST_F(GLRendererTest, ChangedPixelsUploadAgainAndUnchangedOnesDoNot) {
   tex->retain();
   auto fill = [&](uint8_t r, uint8_t g, uint8_t b) {
     auto& px = tex->mutablePixels();
-    for (size_t i = 0; i < px.size(); i += 4) { px[i] = r; px[i + 1] = g; px[i + 2] = b; px[i + 3] = 255; }
+    for (size_t i = 0; i < px.size(); i += 4) {
+      px[i] = r;
+      px[i + 1] = g;
+      px[i + 2] = b;
+      px[i + 3] = 255;
+    }
   };
   auto drawOnce = [&]() {
     renderer()->beginFrame(16, 16, Size(16, 16));
@@ -171,7 +179,8 @@ TEST_F(GLRendererTest, ConsecutiveQuadsOfOneTextureAndBlendShareADrawCall) {
        1, 10},
       {"two images alternating",
        [](Scene* s) {
-         for (int i = 0; i < 4; ++i) s->addChild(spriteAt(i % 2 ? "disc.png" : "quads.png", 20 + i * 36, 100));
+         for (int i = 0; i < 4; ++i)
+           s->addChild(spriteAt(i % 2 ? "disc.png" : "quads.png", 20 + i * 36, 100));
        },
        4, 4},
       {"an additive sprite between two normal ones",
@@ -238,7 +247,8 @@ TEST_F(GLRendererTest, BatchedSpritesAllReachTheFramebuffer) {
   ASSERT_EQ(renderer()->lastFrameStats().drawCalls, 1u);
   Image img = frame();
   // Each sprite's bottom-right quadrant (white) sits 8 units right and below its centre.
-  for (int i = 0; i < 10; ++i) expectColor(img, (24 + i * 48 + 8) / 2, 240 - (240 - 8) / 2, 255, 255, 255);
+  for (int i = 0; i < 10; ++i)
+    expectColor(img, (24 + i * 48 + 8) / 2, 240 - (240 - 8) / 2, 255, 255, 255);
 }
 
 TEST_F(GLRendererTest, AnImageIsDecodedAndUploadedOnceWhateverScreenUsesIt) {

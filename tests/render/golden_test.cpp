@@ -72,7 +72,8 @@ Scene* buildFixtureScene() {
     Sprite* stripe = Sprite::createSolid(Size(380, 70));
     stripe->setAnchorPoint(Vec2(0, 0));
     stripe->setPosition(10, 15 + i * 100);
-    stripe->setColor(Color3B(static_cast<uint8_t>(60 + i * 35), 200, static_cast<uint8_t>(230 - i * 30)));
+    stripe->setColor(
+        Color3B(static_cast<uint8_t>(60 + i * 35), 200, static_cast<uint8_t>(230 - i * 30)));
     scroll->addChild(stripe);
     Sprite* bar = Sprite::create("bar.png");
     bar->setPosition(-10, 50 + i * 100);

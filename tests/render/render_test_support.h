@@ -72,7 +72,10 @@ inline const std::string& fixtureAssets() {
     }
   }
   for (size_t i = 0; i < bar.size(); i += 4) {
-    bar[i] = 255; bar[i + 1] = 220; bar[i + 2] = 0; bar[i + 3] = 255;
+    bar[i] = 255;
+    bar[i + 1] = 220;
+    bar[i + 2] = 0;
+    bar[i + 3] = 255;
   }
   EXPECT_TRUE(engine::writePngFile(dir + "/quads.png", 32, 32, quads));
   EXPECT_TRUE(engine::writePngFile(dir + "/disc.png", 32, 32, disc));
@@ -91,7 +94,8 @@ class RenderTest : public ::testing::Test {
     engine::FileUtils::getInstance()->setAssetRoot(fixtureAssets());
     gl_ = &offscreen(frameW, frameH);
     ASSERT_TRUE(gl_->isCreated());
-    engine::GLView* view = engine::GLView::createWithFrameSize("render test", engine::Size(frameW, frameH));
+    engine::GLView* view =
+        engine::GLView::createWithFrameSize("render test", engine::Size(frameW, frameH));
     view->setDesignResolutionSize(designW, designH, engine::ResolutionPolicy::FIXED_HEIGHT);
     director()->setOpenGLView(view);
     director()->setRenderer(gl_->renderer());
@@ -107,8 +111,8 @@ class RenderTest : public ::testing::Test {
 
 // Differences between two images of one size.
 struct Diff {
-  double meanAbs = 0;        // mean absolute difference per colour channel, 0..1
-  double fractionOff = 0;    // share of pixels whose largest channel difference exceeds 32/255
+  double meanAbs = 0;      // mean absolute difference per colour channel, 0..1
+  double fractionOff = 0;  // share of pixels whose largest channel difference exceeds 32/255
 };
 
 inline Diff compareImages(const Image& a, const Image& b) {
@@ -159,8 +163,8 @@ inline void expectMatchesGolden(const Image& img, const std::string& name) {
     std::string actual = ::testing::TempDir() + "picname_" + name + "_actual.png";
     EXPECT_TRUE(engine::writePngFile(actual, img.width, img.height, img.rgba));
     ADD_FAILURE() << name << " differs from its golden: mean abs diff " << d.meanAbs * 255
-                  << "/255, " << d.fractionOff * 100 << "% of pixels off by more than 32; frame saved as "
-                  << actual;
+                  << "/255, " << d.fractionOff * 100
+                  << "% of pixels off by more than 32; frame saved as " << actual;
   }
 }
 

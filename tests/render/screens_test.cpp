@@ -58,7 +58,8 @@ class ScreensTest : public ::testing::Test {
     FileUtils::getInstance()->setAssetRoot(PICNAME_ASSETS_DIR);
     setLogSink(&log_);
     SoundEngine::setInstance(&sound_);
-    SettingsStore::getInstance()->open(std::make_unique<FileStoreBackend>(dataDir_ + "/settings.txt"));
+    SettingsStore::getInstance()->open(
+        std::make_unique<FileStoreBackend>(dataDir_ + "/settings.txt"));
     game::resetGameState();
     setRandomSource(&random_);
     platform_ = std::make_unique<HeadlessPlatform>(Size(kFrameW, kFrameH));
@@ -76,7 +77,8 @@ class ScreensTest : public ::testing::Test {
     setLogSink(nullptr);
     setRandomSource(nullptr);
     std::string cmd = "rm -rf '" + dataDir_ + "'";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dataDir_.c_str());
+    if (std::system(cmd.c_str()) != 0)
+      std::fprintf(stderr, "could not remove %s\n", dataDir_.c_str());
   }
 
   Node* screen() const {

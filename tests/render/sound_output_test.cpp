@@ -1,9 +1,8 @@
 // The SDL2_mixer sound engine against the audio it actually produces: SDL's disk audio driver
 // writes the mixed stream (44.1 kHz, stereo, signed 16-bit) to a file that the tests measure.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
@@ -70,7 +69,6 @@ size_t soundFrames(const Stereo& s) {
   for (auto& r : soundRuns(s)) total += r.second - r.first;
   return total;
 }
-
 
 long fileBytes(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -189,7 +187,8 @@ TEST_F(SoundOutputTest, PausedEffectsFallSilentAndResume) {
   auto runs = soundRuns(s);
   ASSERT_GE(runs.size(), 2u);
   size_t longestGap = 0;
-  for (size_t i = 0; i + 1 < runs.size(); ++i) longestGap = std::max(longestGap, runs[i + 1].first - runs[i].second);
+  for (size_t i = 0; i + 1 < runs.size(); ++i)
+    longestGap = std::max(longestGap, runs[i + 1].first - runs[i].second);
   EXPECT_GT(longestGap, static_cast<size_t>(kRate * 0.35));
   EXPECT_LT(rms(s.left, s.frames() - kRate / 5, s.frames()), 0.005f) << "stopped";
 }

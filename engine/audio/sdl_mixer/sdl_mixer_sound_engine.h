@@ -30,7 +30,8 @@ class SdlMixerSoundEngine : public SoundEngine {
   void stopBackgroundMusic() override;
   void pauseBackgroundMusic() override;
   void resumeBackgroundMusic() override;
-  unsigned playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) override;
+  unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
+                      float gain) override;
   void pauseAllEffects() override;
   void resumeAllEffects() override;
   void stopAllEffects() override;
@@ -44,7 +45,7 @@ class SdlMixerSoundEngine : public SoundEngine {
 
   bool open_ = false;
   bool ownsAudioSubsystem_ = false;
-  std::map<std::string, Mix_Chunk*> chunks_;   // nullptr = failed once, not retried
+  std::map<std::string, Mix_Chunk*> chunks_;  // nullptr = failed once, not retried
   std::map<std::string, Mix_Music*> music_;
   unsigned nextId_ = 1;
 };

@@ -28,6 +28,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void picname_audio_decode_failed(int handle) {
 }
 
 // The page side. Every statement ends in a semicolon: the macro joins the body into one line.
+// clang-format off
 EM_JS(int, picname_audio_open, (), {
   var AC = typeof AudioContext !== 'undefined' ? AudioContext
          : (typeof webkitAudioContext !== 'undefined' ? webkitAudioContext : null);
@@ -198,6 +199,7 @@ EM_JS(void, picname_audio_effects_op, (int op), {
     }
   });
 });
+// clang-format on
 
 namespace engine {
 
@@ -296,8 +298,8 @@ void WebAudioSoundEngine::resumeBackgroundMusic() {
   if (open_) picname_audio_music_op(kResume);
 }
 
-unsigned WebAudioSoundEngine::playEffect(const std::string& file, bool loop, float pitch,
-                                         float pan, float gain) {
+unsigned WebAudioSoundEngine::playEffect(const std::string& file, bool loop, float pitch, float pan,
+                                         float gain) {
   if (!open_) return 0;
   int handle = handleFor(file);
   if (handle == 0) return 0;

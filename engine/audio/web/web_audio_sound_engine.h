@@ -35,7 +35,8 @@ class WebAudioSoundEngine : public SoundEngine {
   void stopBackgroundMusic() override;
   void pauseBackgroundMusic() override;
   void resumeBackgroundMusic() override;
-  unsigned playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) override;
+  unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
+                      float gain) override;
   void pauseAllEffects() override;
   void resumeAllEffects() override;
   void stopAllEffects() override;

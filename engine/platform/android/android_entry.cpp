@@ -35,8 +35,7 @@ std::string javaString(JNIEnv* env, jstring s) {
 }
 
 void queueTouch(engine::TouchPhase phase, jint id, jfloat x, jfloat y) {
-  engine::Director::getInstance()->getEventDispatcher()->queueTouch(phase, id,
-                                                                     engine::Vec2(x, y));
+  engine::Director::getInstance()->getEventDispatcher()->queueTouch(phase, id, engine::Vec2(x, y));
 }
 
 }  // namespace

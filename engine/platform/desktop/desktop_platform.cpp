@@ -4,6 +4,7 @@
 #include "engine/platform/desktop/desktop_platform.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <sys/stat.h>
 #include <vector>
 
 #include "engine/audio/sdl_mixer/sdl_mixer_sound_engine.h"
@@ -74,7 +74,8 @@ void defaultWindowSize(int& w, int& h) {
 
 KeyCode keyFor(SDL_Keycode sym) {
   if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) return KeyCode::KEY_BACK;
-  if (sym >= SDLK_a && sym <= SDLK_z) return keyCodeForLetter(static_cast<char>('A' + (sym - SDLK_a)));
+  if (sym >= SDLK_a && sym <= SDLK_z)
+    return keyCodeForLetter(static_cast<char>('A' + (sym - SDLK_a)));
   if (sym == SDLK_SPACE) return KeyCode::KEY_SPACE;
   if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) return KeyCode::KEY_ENTER;
   return KeyCode::KEY_NONE;
@@ -167,7 +168,8 @@ int DesktopPlatform::run() {
     return 1;
   }
   SDL_GL_MakeCurrent(s.window, s.context);
-  if (SDL_GL_SetSwapInterval(1) != 0) log("desktop: no vsync (%s); pacing frames by the clock", SDL_GetError());
+  if (SDL_GL_SetSwapInterval(1) != 0)
+    log("desktop: no vsync (%s); pacing frames by the clock", SDL_GetError());
   if (!s.renderer.init()) {
     log("desktop: the renderer cannot run on this GL context");
     SDL_GL_DeleteContext(s.context);
@@ -270,7 +272,8 @@ int DesktopPlatform::run() {
           }
           break;
         case SDL_MOUSEBUTTONUP:
-          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && s.mouseDown) {
+          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
+              s.mouseDown) {
             s.mouseDown = false;
             input->queueTouch(TouchPhase::Ended, 0, toView(e.button.x, e.button.y));
           }
@@ -286,7 +289,8 @@ int DesktopPlatform::run() {
             s.fingers[e.tfinger.fingerId] = id;
             input->queueTouch(TouchPhase::Began, id, p);
           } else if (it != s.fingers.end()) {
-            input->queueTouch(e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved, it->second, p);
+            input->queueTouch(e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved,
+                              it->second, p);
             if (e.type == SDL_FINGERUP) s.fingers.erase(it);
           }
           break;

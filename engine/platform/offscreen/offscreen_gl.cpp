@@ -59,12 +59,18 @@ bool OffscreenGL::create(int width, int height) {
     return false;
   }
   eglBindAPI(EGL_OPENGL_ES_API);
-  const EGLint configAttrs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-                                EGL_SURFACE_TYPE,    EGL_PBUFFER_BIT,
-                                EGL_RED_SIZE,        8,
-                                EGL_GREEN_SIZE,      8,
-                                EGL_BLUE_SIZE,       8,
-                                EGL_ALPHA_SIZE,      8,
+  const EGLint configAttrs[] = {EGL_RENDERABLE_TYPE,
+                                EGL_OPENGL_ES2_BIT,
+                                EGL_SURFACE_TYPE,
+                                EGL_PBUFFER_BIT,
+                                EGL_RED_SIZE,
+                                8,
+                                EGL_GREEN_SIZE,
+                                8,
+                                EGL_BLUE_SIZE,
+                                8,
+                                EGL_ALPHA_SIZE,
+                                8,
                                 EGL_NONE};
   EGLConfig config = nullptr;
   EGLint count = 0;

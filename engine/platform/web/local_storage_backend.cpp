@@ -12,14 +12,17 @@
 namespace {
 
 // Length in UTF-8 bytes of the item, -1 when it is absent, -2 when storage is unavailable.
+// clang-format off
 EM_JS(int, picname_storage_length, (const char* key), {
   try {
     var v = window.localStorage.getItem(UTF8ToString(key));
     return v === null ? -1 : lengthBytesUTF8(v);
   } catch (e) { return -2; }
 });
+// clang-format on
 
 // Copies the item into buf (size bytes incl. the terminating zero); 0 when it cannot.
+// clang-format off
 EM_JS(int, picname_storage_copy, (const char* key, char* buf, int size), {
   try {
     var v = window.localStorage.getItem(UTF8ToString(key));
@@ -28,8 +31,10 @@ EM_JS(int, picname_storage_copy, (const char* key, char* buf, int size), {
     return 1;
   } catch (e) { return 0; }
 });
+// clang-format on
 
 // 1 when stored; 0 when the browser refused (the reason goes to the console).
+// clang-format off
 EM_JS(int, picname_storage_set, (const char* key, const char* value), {
   try {
     window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
@@ -47,6 +52,7 @@ EM_JS(void, picname_storage_remove, (const char* key), {
 });
 
 EM_JS(double, picname_now_ms, (), { return Date.now(); });
+// clang-format on
 
 }  // namespace
 
@@ -90,7 +96,8 @@ bool LocalStorageBackend::load(std::map<std::string, int>& out) {
         describe().c_str(), why.c_str(), aside.c_str());
   } else {
     log("settings: %s is damaged (%s) and could not be copied to localStorage[%s]; started with "
-        "no keys", describe().c_str(), why.c_str(), aside.c_str());
+        "no keys",
+        describe().c_str(), why.c_str(), aside.c_str());
   }
   return false;
 }

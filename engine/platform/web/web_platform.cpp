@@ -4,9 +4,9 @@
 // size follows the drawing buffer.
 #include "engine/platform/web/web_platform.h"
 
+#include <GLES2/gl2.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
-#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,21 +26,27 @@
 
 namespace {
 
+// clang-format off
 EM_JS(double, picname_window_width, (), { return window.innerWidth || 0; });
 EM_JS(double, picname_window_height, (), { return window.innerHeight || 0; });
+// clang-format on
 
 // Left and top of the canvas in client (CSS) pixels.
+// clang-format off
 EM_JS(void, picname_canvas_origin, (const char* selector, double* left, double* top), {
   var c = document.querySelector(UTF8ToString(selector));
   var r = c ? c.getBoundingClientRect() : { left: 0, top: 0 };
   HEAPF64[left >> 3] = r.left;
   HEAPF64[top >> 3] = r.top;
 });
+// clang-format on
 
 // Tells the page the first frame is on the canvas (it hides its loading note and times the load).
+// clang-format off
 EM_JS(void, picname_signal_first_frame, (), {
   if (typeof Module.onPicnameFirstFrame === 'function') Module.onPicnameFirstFrame();
 });
+// clang-format on
 
 }  // namespace
 
@@ -51,7 +57,7 @@ struct WebPlatform::State {
   GLES2Renderer renderer;
   bool rendererReady = false;
   bool contextLost = false;
-  double cssW = 0, cssH = 0;  // canvas size in CSS pixels
+  double cssW = 0, cssH = 0;     // canvas size in CSS pixels
   int bufferW = 0, bufferH = 0;  // drawing-buffer pixels
   bool mouseDown = false;
   std::map<long, int> touches;  // browser touch identifier -> engine touch id (the mouse is 0)
@@ -116,9 +122,9 @@ struct WebPlatform::Callbacks {
         s.touches[t.identifier] = id;
         input->queueTouch(TouchPhase::Began, id, Vec2(x, y));
       } else if (it != s.touches.end()) {
-        TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHMOVE    ? TouchPhase::Moved
-                           : type == EMSCRIPTEN_EVENT_TOUCHEND   ? TouchPhase::Ended
-                                                                 : TouchPhase::Cancelled;
+        TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHMOVE  ? TouchPhase::Moved
+                           : type == EMSCRIPTEN_EVENT_TOUCHEND ? TouchPhase::Ended
+                                                               : TouchPhase::Cancelled;
         input->queueTouch(phase, it->second, Vec2(x, y));
         if (phase != TouchPhase::Moved) s.touches.erase(it);
       }
@@ -142,7 +148,8 @@ struct WebPlatform::Callbacks {
     }
     if (code == KeyCode::KEY_NONE) return EM_FALSE;
     if (!e->repeat) {
-      Director::getInstance()->getEventDispatcher()->queueKey(code, type == EMSCRIPTEN_EVENT_KEYDOWN);
+      Director::getInstance()->getEventDispatcher()->queueKey(code,
+                                                              type == EMSCRIPTEN_EVENT_KEYDOWN);
     }
     return EM_TRUE;
   }
@@ -174,7 +181,8 @@ struct WebPlatform::Callbacks {
     }
     s.rendererReady = s.renderer.init();
     s.contextLost = false;
-    log("web: the WebGL context was restored%s", s.rendererReady ? "" : ", but the renderer cannot run on it");
+    log("web: the WebGL context was restored%s",
+        s.rendererReady ? "" : ", but the renderer cannot run on it");
     return EM_TRUE;
   }
 };

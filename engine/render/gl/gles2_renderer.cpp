@@ -53,9 +53,10 @@ bool isGLES() {
 
 GLuint compileShader(GLenum type, const char* body, bool gles) {
   // GLSL ES wants a default float precision in fragment shaders; desktop GLSL 1.20 knows none.
-  const char* prefix = gles ? (type == GL_FRAGMENT_SHADER ? "#version 100\nprecision mediump float;\n"
-                                                          : "#version 100\n")
-                            : "#version 120\n";
+  const char* prefix =
+      gles ? (type == GL_FRAGMENT_SHADER ? "#version 100\nprecision mediump float;\n"
+                                         : "#version 100\n")
+           : "#version 120\n";
   const char* sources[2] = {prefix, body};
   GLuint shader = glCreateShader(type);
   glShaderSource(shader, 2, sources, nullptr);
@@ -142,8 +143,12 @@ bool GLES2Renderer::init() {
     // Vertex order per quad: bl, br, tl, tr.
     uint16_t base = static_cast<uint16_t>(q * 4);
     uint16_t* i = &indices[q * 6];
-    i[0] = base; i[1] = base + 1; i[2] = base + 2;
-    i[3] = base + 1; i[4] = base + 3; i[5] = base + 2;
+    i[0] = base;
+    i[1] = base + 1;
+    i[2] = base + 2;
+    i[3] = base + 1;
+    i[4] = base + 3;
+    i[5] = base + 2;
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint16_t), indices.data(),
@@ -221,7 +226,8 @@ void GLES2Renderer::applyProjection() {
 }
 
 unsigned GLES2Renderer::textureFor(Texture* texture) {
-  if (texture == nullptr || texture->getWidth() <= 0 || texture->getHeight() <= 0) return whiteTexture_;
+  if (texture == nullptr || texture->getWidth() <= 0 || texture->getHeight() <= 0)
+    return whiteTexture_;
   const size_t expected = static_cast<size_t>(texture->getWidth()) * texture->getHeight() * 4;
   if (texture->getPixels().size() < expected) return whiteTexture_;
 
@@ -286,7 +292,8 @@ bool GLES2Renderer::readPixels(int width, int height, std::vector<uint8_t>& rgba
   rgba.resize(raw.size());
   const size_t row = static_cast<size_t>(width) * 4;
   for (int y = 0; y < height; ++y) {
-    std::memcpy(&rgba[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(height - 1 - y) * row], row);
+    std::memcpy(&rgba[static_cast<size_t>(y) * row],
+                &raw[static_cast<size_t>(height - 1 - y) * row], row);
   }
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
   return true;

@@ -24,7 +24,8 @@
 
 namespace engine {
 
-bool writePngFile(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+bool writePngFile(const std::string& path, int width, int height,
+                  const std::vector<uint8_t>& rgba) {
   if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
     log("png: %s: no pixels to write (%dx%d)", path.c_str(), width, height);
     return false;
