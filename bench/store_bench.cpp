@@ -9,6 +9,7 @@
 #include "bench_support.h"
 #include "engine/core/log.h"
 #include "engine/store/settings_store.h"
+#include "engine/store/settings_text.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class StoreFixture {
   }
   bool ok() const { return flushedOnce_; }
   static engine::SettingsStore* store() { return engine::SettingsStore::getInstance(); }
-  size_t fileBytes() const { return engine::FileStoreBackend::serialize(store()->values()).size(); }
+  size_t fileBytes() const { return engine::SettingsText::serialize(store()->values()).size(); }
 
  private:
   bench::TempDir dir_;

@@ -22,8 +22,7 @@ class StoreBackend {
   virtual std::string describe() const = 0;
 };
 
-// A file in a directory, written atomically. The format is a text header, one "KEY VALUE" line
-// per key and a closing line with a checksum, so a torn or edited file is recognised.
+// A file in a directory holding the store's text form (SettingsText), written atomically.
 class FileStoreBackend : public StoreBackend {
  public:
   explicit FileStoreBackend(std::string path);
@@ -33,11 +32,6 @@ class FileStoreBackend : public StoreBackend {
   const std::string& path() const { return path_; }
   // The default file: $XDG_DATA_HOME/picname/settings.txt (or ~/.local/share/picname/...).
   static std::string defaultPath();
-  // Serialised form of a map, and its parser (false for a damaged text).
-  static std::string serialize(const std::map<std::string, int>& values);
-  static bool parse(const std::string& text, std::map<std::string, int>& out);
-  // Same, with what is wrong (for the log line) in error.
-  static bool parse(const std::string& text, std::map<std::string, int>& out, std::string* error);
 
  private:
   std::string path_;

@@ -5,6 +5,7 @@
 
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
+#include "engine/store/settings_text.h"
 #include "game/app/game_state.h"
 #include "game/play/play_scenes.h"
 #include "host/sim/screen_report.h"
@@ -83,7 +84,7 @@ void SoundEvents::stopAllEffects() {
 
 Json storeFromText(const std::string& text) {
   std::map<std::string, int> values;
-  if (!engine::FileStoreBackend::parse(text, values)) return nullptr;
+  if (!engine::SettingsText::parse(text, values)) return nullptr;
   Json out = Json::object();
   for (const auto& kv : values) out[kv.first] = kv.second;
   return out;

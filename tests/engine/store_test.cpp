@@ -19,6 +19,7 @@
 
 #include "engine/core/log.h"
 #include "engine/store/settings_store.h"
+#include "engine/store/settings_text.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +27,7 @@ namespace {
 
 using engine::FileStoreBackend;
 using engine::SettingsStore;
+using engine::SettingsText;
 using Map = std::map<std::string, int>;
 
 std::string readFile(const std::string& path) {
@@ -215,19 +217,19 @@ TEST_F(StoreTest, ObserverSeesSetsAndFlushes) {
 
 TEST_F(StoreTest, SerializedFormRoundTripsAndIsReadableText) {
   const Map values = {{"A", 1}, {"end", 2}, {"neg", -30}};
-  const std::string text = FileStoreBackend::serialize(values);
+  const std::string text = SettingsText::serialize(values);
   EXPECT_EQ(text.rfind("picname-settings 1\nA 1\nend 2\nneg -30\nend 3 ", 0), 0u) << text;
   Map out;
-  EXPECT_TRUE(FileStoreBackend::parse(text, out));
+  EXPECT_TRUE(SettingsText::parse(text, out));
   EXPECT_EQ(out, values);
-  EXPECT_TRUE(FileStoreBackend::parse(FileStoreBackend::serialize({}), out));
+  EXPECT_TRUE(SettingsText::parse(SettingsText::serialize({}), out));
   EXPECT_TRUE(out.empty());
 }
 
 // Damaged variants of a good file, each of which must be refused as a whole.
 std::vector<std::pair<std::string, std::string>> damagedTexts() {
   const std::string good =
-      FileStoreBackend::serialize({{"COIN_STORE_KEY", 1240}, {"CURRENT_STEP_1_KEY", 7}});
+      SettingsText::serialize({{"COIN_STORE_KEY", 1240}, {"CURRENT_STEP_1_KEY", 7}});
   std::vector<std::pair<std::string, std::string>> cases = {
       {"empty file", ""},
       {"bad header", "picname-settings 2" + good.substr(good.find('\n'))},
@@ -261,7 +263,7 @@ TEST_F(StoreTest, ParserRefusesDamagedText) {
     SCOPED_TRACE(c.first);
     Map out = {{"left", 1}};
     std::string error;
-    EXPECT_FALSE(FileStoreBackend::parse(c.second, out, &error));
+    EXPECT_FALSE(SettingsText::parse(c.second, out, &error));
     EXPECT_TRUE(out.empty());
     EXPECT_FALSE(error.empty());
   }
@@ -290,7 +292,7 @@ TEST_F(StoreTest, DamagedFileIsSetAsideLoggedAndTheStoreStartsEmpty) {
     store()->setIntegerForKey("COIN_STORE_KEY", 5);
     ASSERT_TRUE(store()->flush());
     Map out;
-    EXPECT_TRUE(FileStoreBackend::parse(readFile(path_), out));
+    EXPECT_TRUE(SettingsText::parse(readFile(path_), out));
     EXPECT_EQ(out, (Map{{"COIN_STORE_KEY", 5}}));
     store()->close();
   }
@@ -373,7 +375,7 @@ TEST_F(StoreTest, KilledWriterLeavesTheOldOrTheNewFileNeverADamagedOne) {
 
     Map values;
     std::string error;
-    ASSERT_TRUE(FileStoreBackend::parse(readFile(path_), values, &error))
+    ASSERT_TRUE(SettingsText::parse(readFile(path_), values, &error))
         << "round " << round << ": " << error;
     ASSERT_EQ(values.size(), static_cast<size_t>(kKeys));
     const int generation = values.at(keyName(0));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/store/settings_text.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ bool LocalStorageBackend::load(std::map<std::string, int>& out) {
   std::string text, why;
   if (!readItem(key_, text)) {
     why = "unreadable";
-  } else if (FileStoreBackend::parse(text, out, &why)) {
+  } else if (SettingsText::parse(text, out, &why)) {
     return true;
   }
   out.clear();
@@ -103,7 +104,7 @@ bool LocalStorageBackend::load(std::map<std::string, int>& out) {
 }
 
 bool LocalStorageBackend::save(const std::map<std::string, int>& values) {
-  const std::string text = FileStoreBackend::serialize(values);
+  const std::string text = SettingsText::serialize(values);
   if (!picname_storage_set(key_.c_str(), text.c_str())) {
     log("settings: could not write %s (the browser refused the write)", describe().c_str());
     return false;
