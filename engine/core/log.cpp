@@ -18,7 +18,8 @@ namespace {
 
 class StderrSink : public LogSink {
  public:
-  void write(LogPriority /*priority*/, const std::string& tag, const std::string& line) override {
+  void write(LogPriority priority, const std::string& tag, const std::string& line) override {
+    if (static_cast<int>(priority) < threshold.load()) return;
     std::lock_guard<std::mutex> lock(mutex_);
     if (tag.empty()) {
       std::fprintf(stderr, "%s\n", line.c_str());
@@ -27,6 +28,8 @@ class StderrSink : public LogSink {
     }
     std::fflush(stderr);
   }
+
+  std::atomic<int> threshold{static_cast<int>(LogPriority::Verbose)};
 
  private:
   std::mutex mutex_;
@@ -73,12 +76,37 @@ LogSink* getLogSink() {
   return sink != nullptr ? sink : &stderrSink();
 }
 
+void setStderrThreshold(LogPriority minimum) {
+  stderrSink().threshold.store(static_cast<int>(minimum));
+}
+
+LogPriority getStderrThreshold() { return static_cast<LogPriority>(stderrSink().threshold.load()); }
+
+namespace {
+void writeEngineLine(LogPriority priority, const char* format, va_list args) {
+  getLogSink()->write(priority, "", finishLine(stringFormatV(format, args)));
+}
+}  // namespace
+
 void log(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string line = finishLine(stringFormatV(format, args));
+  writeEngineLine(LogPriority::Debug, format, args);
   va_end(args);
-  getLogSink()->write(LogPriority::Debug, "", line);
+}
+
+void logWarning(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  writeEngineLine(LogPriority::Warn, format, args);
+  va_end(args);
+}
+
+void logError(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  writeEngineLine(LogPriority::Error, format, args);
+  va_end(args);
 }
 
 void platformLog(LogPriority priority, const char* tag, const char* format, ...) {

@@ -38,8 +38,17 @@ class RecordingLogSink : public LogSink {
 void setLogSink(LogSink* sink);
 LogSink* getLogSink();
 
+// Lines below this priority are not printed by the stderr sink (Verbose, the default, prints
+// every line). Installed sinks still receive every line.
+void setStderrThreshold(LogPriority minimum);
+LogPriority getStderrThreshold();
+
 // The engine's debug log: one line per call, formatted with printf rules.
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Failure lines: something the player's setup or files got wrong that the engine worked around
+// (warning), or could not work around (error). Hosts that print only failures still show these.
+void logWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void logError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The platform's own log with a priority and a tag (the phone's system log on Android).
 void platformLog(LogPriority priority, const char* tag, const char* format, ...)
     __attribute__((format(printf, 3, 4)));

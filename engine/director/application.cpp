@@ -9,7 +9,8 @@ namespace engine {
 Application* Application::instance_ = nullptr;
 
 Application::Application() {
-  if (instance_ != nullptr) log("Application: a second application object replaces the first");
+  if (instance_ != nullptr)
+    logWarning("Application: a second application object replaces the first");
   instance_ = this;
 }
 

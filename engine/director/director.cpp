@@ -108,7 +108,7 @@ Vec2 Director::convertToGL(const Vec2& viewPoint) const {
 
 void Director::runWithScene(Scene* scene) {
   if (scene == nullptr) {
-    log("Director: runWithScene called without a scene");
+    logWarning("Director: runWithScene called without a scene");
     return;
   }
   if (runningScene_ != nullptr) {
@@ -123,7 +123,7 @@ void Director::runWithScene(Scene* scene) {
 
 void Director::replaceScene(Scene* scene, float fadeSeconds) {
   if (scene == nullptr) {
-    log("Director: replaceScene called without a scene");
+    logWarning("Director: replaceScene called without a scene");
     return;
   }
   if (runningScene_ == nullptr && nextScene_ == nullptr) {
@@ -131,7 +131,7 @@ void Director::replaceScene(Scene* scene, float fadeSeconds) {
     return;
   }
   if (scene == runningScene_ && nextScene_ == nullptr && pendingScene_ == nullptr) {
-    log("Director: replaceScene called with the running scene; ignored");
+    logWarning("Director: replaceScene called with the running scene; ignored");
     return;
   }
   if (fadeSeconds < 0) fadeSeconds = 0;

@@ -39,7 +39,7 @@ void GLView::setFrameSize(const Size& pixels) {
 
 void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy /*policy*/) {
   if (width <= 0 || height <= 0) {
-    log("GLView: design resolution %gx%g ignored (must be positive)", width, height);
+    logWarning("GLView: design resolution %gx%g ignored (must be positive)", width, height);
     return;
   }
   requestedDesign_ = Size(width, height);

@@ -45,11 +45,11 @@ EventDispatcher::~EventDispatcher() { removeAll(); }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
   if (listener == nullptr || node == nullptr) {
-    log("EventDispatcher: listener or node missing; listener not added");
+    logWarning("EventDispatcher: listener or node missing; listener not added");
     return;
   }
   if (listener->registered_) {
-    log("EventDispatcher: listener is already registered; not added again");
+    logWarning("EventDispatcher: listener is already registered; not added again");
     return;
   }
   listener->registered_ = true;

@@ -32,13 +32,13 @@ Font* Font::get(const std::string& fontFile) {
   if (font == nullptr) return nullptr;
   font->file_ = fontFile;
   if (!FileUtils::getInstance()->getData(fontFile, font->data_)) {
-    log("Font: cannot read font file '%s'", fontFile.c_str());
+    logWarning("Font: cannot read font file '%s'", fontFile.c_str());
     font.reset();
   } else {
     auto* info = new (std::nothrow) stbtt_fontinfo();
     const int offset = stbtt_GetFontOffsetForIndex(font->data_.data(), 0);
     if (info == nullptr || offset < 0 || !stbtt_InitFont(info, font->data_.data(), offset)) {
-      log("Font: cannot parse font file '%s'", fontFile.c_str());
+      logWarning("Font: cannot parse font file '%s'", fontFile.c_str());
       delete info;
       font.reset();
     } else {

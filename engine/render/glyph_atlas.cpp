@@ -79,8 +79,8 @@ const GlyphAtlas::Glyph* GlyphAtlas::glyph(int codepoint) {
     }
     if (w + 2 > side || penY_ + h + 1 > side) {
       if (!fullLogged_) {
-        log("GlyphAtlas: atlas of '%s' at size %g is full; further glyphs are not drawn",
-            font_->fileName().c_str(), static_cast<double>(size_));
+        logWarning("GlyphAtlas: atlas of '%s' at size %g is full; further glyphs are not drawn",
+                   font_->fileName().c_str(), static_cast<double>(size_));
         fullLogged_ = true;
       }
       w = h = 0;  // keeps the advance so text still lays out

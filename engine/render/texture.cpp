@@ -19,8 +19,8 @@ Texture* Texture::createWithPixels(int width, int height, std::vector<uint8_t> r
   if (texture == nullptr) return nullptr;
   if (width < 0 || height < 0 ||
       rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4u) {
-    log("Texture: %dx%d pixels for '%s' do not match %zu bytes; using an empty texture", width,
-        height, key.c_str(), rgba.size());
+    logWarning("Texture: %dx%d pixels for '%s' do not match %zu bytes; using an empty texture",
+               width, height, key.c_str(), rgba.size());
     width = height = 0;
     rgba.clear();
   }

@@ -22,11 +22,12 @@ Texture* TextureCache::addImage(const std::string& filename) {
   Texture* texture = nullptr;
   std::vector<uint8_t> data;
   if (!FileUtils::getInstance()->getData(filename, data)) {
-    log("TextureCache: cannot read image file '%s'", filename.c_str());
+    logWarning("TextureCache: cannot read image file '%s'", filename.c_str());
   } else {
     ++decodes_;
     texture = Texture::createWithImageData(data.data(), data.size(), filename);
-    if (texture == nullptr) log("TextureCache: cannot decode image file '%s'", filename.c_str());
+    if (texture == nullptr)
+      logWarning("TextureCache: cannot decode image file '%s'", filename.c_str());
   }
   if (texture == nullptr) texture = Texture::createWithPixels(0, 0, {}, filename);
   if (texture == nullptr) return nullptr;  // out of memory

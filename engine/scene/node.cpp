@@ -78,11 +78,11 @@ void Node::addChild(Node* child, int localZOrder) {
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
   if (child == nullptr) {
-    log("Node: addChild with a null child ignored");
+    logWarning("Node: addChild with a null child ignored");
     return;
   }
   if (child->parent_ != nullptr || child == this) {
-    log("Node: addChild of a node that already has a parent ignored");
+    logWarning("Node: addChild of a node that already has a parent ignored");
     return;
   }
   child->retain();

@@ -170,21 +170,22 @@ bool ParticleEffect::initWithFile(const std::string& plistFile) {
 
   std::string xml;
   if (!FileUtils::getInstance()->getString(plistFile, xml)) {
-    log("ParticleEffect: cannot read '%s'; the effect stays empty", plistFile.c_str());
+    logWarning("ParticleEffect: cannot read '%s'; the effect stays empty", plistFile.c_str());
     return true;
   }
   ValueMap dict;
   std::string error;
   if (!Dictionary::parsePlist(xml, dict, &error)) {
-    log("ParticleEffect: '%s' is not a valid property list (%s); the effect stays empty",
-        plistFile.c_str(), error.c_str());
+    logWarning("ParticleEffect: '%s' is not a valid property list (%s); the effect stays empty",
+               plistFile.c_str(), error.c_str());
     return true;
   }
 
   const int maxParticles = static_cast<int>(number(dict, "maxParticles"));
   const float life = number(dict, "particleLifespan");
   if (maxParticles <= 0 || !(life > 0)) {
-    log("ParticleEffect: '%s' has no particles to emit (maxParticles %d, particleLifespan %g)",
+    logWarning(
+        "ParticleEffect: '%s' has no particles to emit (maxParticles %d, particleLifespan %g)",
         plistFile.c_str(), maxParticles, static_cast<double>(life));
     return true;
   }
@@ -242,8 +243,8 @@ bool ParticleEffect::initWithFile(const std::string& plistFile) {
 
   totalParticles_ = maxParticles;
   if (totalParticles_ > kMaxPool) {
-    log("ParticleEffect: '%s' asks for %d particles; capped at %d", plistFile.c_str(), maxParticles,
-        kMaxPool);
+    logWarning("ParticleEffect: '%s' asks for %d particles; capped at %d", plistFile.c_str(),
+               maxParticles, kMaxPool);
     totalParticles_ = kMaxPool;
   }
   particles_.resize(static_cast<size_t>(totalParticles_));
@@ -266,8 +267,8 @@ void ParticleEffect::loadTexture(const ValueMap& dict) {
   }
   auto it = dict.find("textureImageData");
   if (it == dict.end()) {
-    log("ParticleEffect: '%s' has no texture ('%s' not found, no textureImageData)",
-        fileName_.c_str(), textureName.c_str());
+    logWarning("ParticleEffect: '%s' has no texture ('%s' not found, no textureImageData)",
+               fileName_.c_str(), textureName.c_str());
     return;
   }
   std::vector<uint8_t> bytes;
@@ -283,7 +284,8 @@ void ParticleEffect::loadTexture(const ValueMap& dict) {
         Texture::createWithImageData(bytes.data(), bytes.size(), fileName_ + "#" + textureName);
   }
   if (texture_ == nullptr) {
-    log("ParticleEffect: '%s': textureImageData is not a decodable image", fileName_.c_str());
+    logWarning("ParticleEffect: '%s': textureImageData is not a decodable image",
+               fileName_.c_str());
     return;
   }
   texture_->retain();

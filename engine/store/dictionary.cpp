@@ -425,8 +425,8 @@ Dictionary Dictionary::createWithString(const std::string& xml, const std::strin
   Dictionary dict;
   std::string error;
   if (!parsePlist(xml, dict.map_, &error))
-    log("plist: %s is malformed (%s); using an empty dictionary", nameForLog.c_str(),
-        error.c_str());
+    logWarning("plist: %s is malformed (%s); using an empty dictionary", nameForLog.c_str(),
+               error.c_str());
   return dict;
 }
 
@@ -434,8 +434,8 @@ Dictionary Dictionary::createWithContentsOfFile(const std::string& filename) {
   std::string text;
   FileUtils* files = FileUtils::getInstance();
   if (!files->getString(filename, text)) {
-    log("plist: cannot read %s (%s); using an empty dictionary", filename.c_str(),
-        files->fullPathForFilename(filename).c_str());
+    logWarning("plist: cannot read %s (%s); using an empty dictionary", filename.c_str(),
+               files->fullPathForFilename(filename).c_str());
     return Dictionary();
   }
   return createWithString(text, filename);

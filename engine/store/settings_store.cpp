@@ -123,10 +123,11 @@ bool FileStoreBackend::load(std::map<std::string, int>& out) {
     for (int n = 1; exists(aside); ++n) aside = base + "-" + std::to_string(n);
   }
   if (std::rename(path_.c_str(), aside.c_str()) == 0) {
-    log("settings: %s is damaged (%s); moved it to %s and started with no keys", path_.c_str(),
-        why.c_str(), aside.c_str());
+    logWarning("settings: %s is damaged (%s); moved it to %s and started with no keys",
+               path_.c_str(), why.c_str(), aside.c_str());
   } else {
-    log("settings: %s is damaged (%s) and could not be moved to %s (%s); started with no keys",
+    logWarning(
+        "settings: %s is damaged (%s) and could not be moved to %s (%s); started with no keys",
         path_.c_str(), why.c_str(), aside.c_str(), std::strerror(errno));
   }
   return false;
@@ -135,8 +136,8 @@ bool FileStoreBackend::load(std::map<std::string, int>& out) {
 bool FileStoreBackend::save(const std::map<std::string, int>& values) {
   const std::string dir = dirName(path_);
   if (!makeDirs(dir)) {
-    log("settings: could not create directory %s for %s: %s", dir.c_str(), path_.c_str(),
-        std::strerror(errno));
+    logWarning("settings: could not create directory %s for %s: %s", dir.c_str(), path_.c_str(),
+               std::strerror(errno));
     return false;
   }
   const std::string tmp = path_ + ".tmp." + std::to_string(static_cast<long>(getpid()));
@@ -156,8 +157,8 @@ bool FileStoreBackend::save(const std::map<std::string, int>& values) {
   if (step) {
     int saved = errno;
     unlink(tmp.c_str());
-    log("settings: could not write %s (%s %s failed: %s)", path_.c_str(), step, tmp.c_str(),
-        std::strerror(saved));
+    logError("settings: could not write %s (%s %s failed: %s)", path_.c_str(), step, tmp.c_str(),
+             std::strerror(saved));
     return false;
   }
   // The rename is durable only once the directory entry itself is on disk.
@@ -168,8 +169,8 @@ bool FileStoreBackend::save(const std::map<std::string, int>& values) {
     close(dfd);
     // Some file systems cannot sync a directory; the file itself is already in place.
     if (rc != 0 && saved != EINVAL && saved != ENOTSUP) {
-      log("settings: could not sync directory %s after writing %s: %s", dir.c_str(), path_.c_str(),
-          std::strerror(saved));
+      logWarning("settings: could not sync directory %s after writing %s: %s", dir.c_str(),
+                 path_.c_str(), std::strerror(saved));
       return false;
     }
   }
@@ -220,8 +221,8 @@ int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) co
 
 void SettingsStore::setIntegerForKey(const std::string& key, int value) {
   if (!isValidKey(key)) {
-    log("settings: ignored key \"%s\": keys use only letters, digits, '_', '.' and '-'",
-        key.c_str());
+    logWarning("settings: ignored key \"%s\": keys use only letters, digits, '_', '.' and '-'",
+               key.c_str());
     return;
   }
   values_[key] = value;

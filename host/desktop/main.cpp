@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/file_utils.h"
+#include "engine/core/log.h"
 #include "engine/director/application.h"
 #include "engine/platform/desktop/desktop_platform.h"
 
@@ -19,6 +20,7 @@ const char* kUsage =
     "  --assets DIR      load the game's files from DIR (default: %s)\n"
     "  --frames N        quit after N frames\n"
     "  --screenshot FILE write the last frame as a PNG before quitting\n"
+    "  --verbose         print every log line (default: warnings and errors only)\n"
     "  --help            show this text\n"
     "Keys: Escape is the back key. Click or touch to play.\n";
 
@@ -34,6 +36,8 @@ const char* const kBuiltInAssets = nullptr;
 
 int main(int argc, char** argv) {
   engine::DesktopOptions options;
+  // The game's debug lines are for developers; a player's terminal shows only failures.
+  engine::setStderrThreshold(engine::LogPriority::Warn);
   options.assetsDir = engine::FileUtils::defaultAssetRoot(kBuiltInAssets);
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -68,6 +72,8 @@ int main(int argc, char** argv) {
       options.frames = n;
     } else if (arg == "--screenshot") {
       options.screenshot = value("--screenshot");
+    } else if (arg == "--verbose") {
+      engine::setStderrThreshold(engine::LogPriority::Verbose);
     } else {
       std::fprintf(stderr, "picname: unknown option %s (try --help)\n", arg.c_str());
       return 2;

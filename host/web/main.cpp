@@ -22,6 +22,14 @@ EM_JS(void, picname_signal_failure, (const char* why), {
 });
 // clang-format on
 
+// True when the page's address asks for the log: ?verbose (alone or among other parameters).
+// clang-format off
+EM_JS(int, picname_verbose_requested, (), {
+  try { return new URLSearchParams(window.location.search).has('verbose') ? 1 : 0; }
+  catch (e) { return 0; }
+});
+// clang-format on
+
 }  // namespace
 
 // The state dump as one line of JSON (valid until the next call). The page wraps it as
@@ -36,6 +44,8 @@ int main() {
   static web::WebState state;
   static engine::WebOptions options;
   static engine::WebPlatform platform(options);
+  // The console is the player's too: the game's debug lines appear there only when asked for.
+  state.setConsoleEcho(picname_verbose_requested() != 0);
   engine::setLogSink(&state);
   engine_start_hook();
   if (!platform.open()) {

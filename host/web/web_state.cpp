@@ -46,6 +46,7 @@ void WebState::add(Json event) {
 void WebState::write(engine::LogPriority /*priority*/, const std::string& tag,
                      const std::string& line) {
   add(sim::logEvent(tag, line));
+  if (!echo_) return;
   // Standard output is the browser console's log.
   if (tag.empty()) {
     std::printf("%s\n", line.c_str());

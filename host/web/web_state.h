@@ -2,7 +2,7 @@
 // host's state dump (frame, time, scene, transition, globals, store, events, nodes, members, with
 // the same fields) plus "view", the canvas' drawing-buffer size and the screen's visible size, so
 // a test can turn a node's box into canvas pixels. It is the page's log sink (lines also go to
-// the browser console) and installs the recording sound engine in front of the real one.
+// the browser console when asked) and installs the recording sound engine in front of the real one.
 #pragma once
 
 #include <deque>
@@ -33,6 +33,8 @@ class WebState : public engine::LogSink {
 
   void write(engine::LogPriority priority, const std::string& tag,
              const std::string& line) override;
+  // Whether log lines also go to the browser console (off: the dump still has every line).
+  void setConsoleEcho(bool on) { echo_ = on; }
 
  private:
   void add(Json event);
@@ -42,6 +44,7 @@ class WebState : public engine::LogSink {
   std::string storeKey_;
   std::deque<Json> events_;
   unsigned long dropped_ = 0;
+  bool echo_ = true;
 };
 
 }  // namespace web

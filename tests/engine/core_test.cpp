@@ -150,6 +150,42 @@ TEST(LogTest, RecordingSinkKeepsFormattedLinesAndTags) {
   EXPECT_NE(getLogSink(), &sink);
 }
 
+TEST(LogTest, FailureLinesCarryTheirPriorityAndTheStderrThresholdSparesRecorders) {
+  RecordingLogSink sink;
+  setLogSink(&sink);
+  setStderrThreshold(LogPriority::Warn);
+  log("debug %d", 1);
+  logWarning("plist: %s is malformed", "x.plist");
+  logError("no %s", "context");
+  setStderrThreshold(LogPriority::Verbose);
+  setLogSink(nullptr);
+
+  ASSERT_EQ(sink.entries().size(), 3u)
+      << "an installed sink gets every line whatever the threshold";
+  EXPECT_EQ(sink.entries()[0].priority, LogPriority::Debug);
+  EXPECT_EQ(sink.entries()[1].priority, LogPriority::Warn);
+  EXPECT_EQ(sink.entries()[1].line, "plist: x.plist is malformed");
+  EXPECT_EQ(sink.entries()[2].priority, LogPriority::Error);
+  EXPECT_EQ(sink.entries()[2].tag, "");
+}
+
+TEST(LogTest, StderrThresholdDropsLinesBelowIt) {
+  setStderrThreshold(LogPriority::Warn);
+  testing::internal::CaptureStderr();
+  log("hidden debug line");
+  platformLog(LogPriority::Debug, "picname", "hidden tagged line");
+  logWarning("shown warning line");
+  platformLog(LogPriority::Error, "picname", "shown tagged error");
+  std::string quiet = testing::internal::GetCapturedStderr();
+  setStderrThreshold(LogPriority::Verbose);
+  testing::internal::CaptureStderr();
+  log("verbose again");
+  std::string verbose = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(quiet, "shown warning line\n[picname] shown tagged error\n");
+  EXPECT_EQ(verbose, "verbose again\n");
+}
+
 TEST(StringFormatTest, FormatsShortAndLongStrings) {
   EXPECT_EQ(stringFormat("%d/%d", 4, 40), "4/40");
   EXPECT_EQ(stringFormat("%c", 65), "A");

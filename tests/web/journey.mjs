@@ -124,8 +124,12 @@ class Game {
     this.page = page;
     this.events = [];
     this.errors = [];
+    this.console = [];
     page.on('pageerror', (e) => this.errors.push(e.message));
-    page.on('console', (m) => { if (m.type() === 'error') this.errors.push(m.text()); });
+    page.on('console', (m) => {
+      this.console.push(m.text());
+      if (m.type() === 'error') this.errors.push(m.text());
+    });
   }
 
   async open(target = url) {
@@ -385,6 +389,11 @@ async function journey(browser) {
             `canvas ${rect.join(',')}, visible ${s.view.visible}`);
     }
     await game.shot('10-narrow-window.png');
+    // The level played above logged its answer into the dump; none of the game's lines is on
+    // the console.
+    const gameLines = game.console.filter((t) => /Fetch Values|Char is|engine_start_hook/.test(t));
+    check('without ?verbose the console does not spell the answer', gameLines.length === 0,
+          gameLines.slice(0, 3).join(' | '));
     check('no page errors', game.errors.length === 0, game.errors.join(' | '));
   } catch (e) {
     if (!(e instanceof StepFailed)) check('journey ran to its end', false, e.stack || String(e));
@@ -410,7 +419,7 @@ async function damagedStore(browser) {
   const context = await browser.newContext({ viewport: VIEWPORT });
   const game = new Game(await context.newPage());
   try {
-    await game.open();
+    await game.open(url + '?verbose');
     const damaged = 'picname-settings 1\nCOIN_STORE_KEY 999999\nend 1 00000000\n';
     await game.page.evaluate(([k, v]) => localStorage.setItem(k, v), [STORE_KEY, damaged]);
     await game.reload();
@@ -420,7 +429,10 @@ async function damagedStore(browser) {
     const aside = Object.keys(items).filter((k) => k.startsWith(STORE_KEY + '.damaged-'));
     check('a damaged store is kept aside under another key', aside.length === 1 && items[aside[0]] === damaged,
           `keys: ${Object.keys(items).join(', ')}`);
-    check('and logged', game.eventsOf('log', (e) => /damaged \(checksum mismatch\)/.test(e.text)).length === 1);
+    check('and logged, on the console too with ?verbose',
+          game.eventsOf('log', (e) => /damaged \(checksum mismatch\)/.test(e.text)).length === 1 &&
+          game.console.some((t) => /damaged \(checksum mismatch\)/.test(t)) &&
+          game.console.some((t) => /engine_start_hook/.test(t)));
     check('the game starts with the first-run defaults', s.globals.COIN_STORE === 1000 &&
           s.store && s.store.COIN_STORE_KEY === 1000, `coins ${s.globals.COIN_STORE}`);
   } catch (e) {

@@ -23,16 +23,16 @@ bool SdlMixerSoundEngine::open() {
   if (open_) return true;
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      log("sound: no audio (%s); playing silently", SDL_GetError());
+      logWarning("sound: no audio (%s); playing silently", SDL_GetError());
       return false;
     }
     ownsAudioSubsystem_ = true;
   }
   int wanted = MIX_INIT_MP3 | MIX_INIT_OGG;
   int got = Mix_Init(wanted);
-  if ((got & MIX_INIT_MP3) == 0) log("sound: MP3 decoding unavailable (%s)", Mix_GetError());
+  if ((got & MIX_INIT_MP3) == 0) logWarning("sound: MP3 decoding unavailable (%s)", Mix_GetError());
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    log("sound: cannot open the audio device (%s); playing silently", Mix_GetError());
+    logWarning("sound: cannot open the audio device (%s); playing silently", Mix_GetError());
     Mix_Quit();
     if (ownsAudioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     ownsAudioSubsystem_ = false;
@@ -67,7 +67,7 @@ Mix_Music* SdlMixerSoundEngine::musicFor(const std::string& file) {
   if (it != music_.end()) return it->second;
   std::string path = FileUtils::getInstance()->fullPathForFilename(file);
   Mix_Music* music = Mix_LoadMUS(path.c_str());
-  if (!music) log("sound: %s: cannot load music (%s)", file.c_str(), Mix_GetError());
+  if (!music) logWarning("sound: %s: cannot load music (%s)", file.c_str(), Mix_GetError());
   music_[file] = music;
   return music;
 }
@@ -77,7 +77,7 @@ Mix_Chunk* SdlMixerSoundEngine::chunkFor(const std::string& file) {
   if (it != chunks_.end()) return it->second;
   std::string path = FileUtils::getInstance()->fullPathForFilename(file);
   Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-  if (!chunk) log("sound: %s: cannot load effect (%s)", file.c_str(), Mix_GetError());
+  if (!chunk) logWarning("sound: %s: cannot load effect (%s)", file.c_str(), Mix_GetError());
   chunks_[file] = chunk;
   return chunk;
 }
@@ -87,7 +87,7 @@ void SdlMixerSoundEngine::playBackgroundMusic(const std::string& file, bool loop
   Mix_Music* music = musicFor(file);
   if (!music) return;
   if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
-    log("sound: %s: cannot play music (%s)", file.c_str(), Mix_GetError());
+    logWarning("sound: %s: cannot play music (%s)", file.c_str(), Mix_GetError());
   }
 }
 

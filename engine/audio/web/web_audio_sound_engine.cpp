@@ -23,8 +23,8 @@ engine::WebAudioSoundEngine* gOpenEngine = nullptr;
 // The page calls this when the browser cannot decode a sound, so the failure reaches the log.
 extern "C" EMSCRIPTEN_KEEPALIVE void picname_audio_decode_failed(int handle) {
   std::string file = gOpenEngine ? gOpenEngine->fileForHandle(handle) : std::string();
-  engine::log("web audio: %s: the browser cannot decode it; it stays silent",
-              file.empty() ? "(unknown sound)" : file.c_str());
+  engine::logWarning("web audio: %s: the browser cannot decode it; it stays silent",
+                     file.empty() ? "(unknown sound)" : file.c_str());
 }
 
 // The page side. Every statement ends in a semicolon: the macro joins the body into one line.
@@ -222,7 +222,7 @@ WebAudioSoundEngine::~WebAudioSoundEngine() { close(); }
 bool WebAudioSoundEngine::open() {
   if (open_) return true;
   if (!picname_audio_open()) {
-    log("web audio: this browser has no Web Audio; the game stays silent");
+    logWarning("web audio: this browser has no Web Audio; the game stays silent");
     return false;
   }
   open_ = true;
@@ -244,7 +244,7 @@ int WebAudioSoundEngine::handleFor(const std::string& file) {
   std::vector<uint8_t> bytes;
   int handle = 0;
   if (!FileUtils::getInstance()->getData(file, bytes) || bytes.empty()) {
-    log("web audio: %s: cannot read the sound file; it stays silent", file.c_str());
+    logWarning("web audio: %s: cannot read the sound file; it stays silent", file.c_str());
   } else {
     handle = nextHandle_++;
     picname_audio_load(handle, file.c_str(), bytes.data(), static_cast<int>(bytes.size()));
@@ -268,7 +268,7 @@ void WebAudioSoundEngine::preloadFolder(const std::string& dir) {
   if (!open_) return;
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) {
-    log("web audio: cannot list %s to preload its sounds", dir.c_str());
+    logWarning("web audio: cannot list %s to preload its sounds", dir.c_str());
     return;
   }
   std::vector<std::string> names;

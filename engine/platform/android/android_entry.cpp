@@ -78,7 +78,7 @@ JNIEXPORT void JNICALL Java_org_gamehost_cpp_EngineBridge_nativeSurfaceCreated(J
   }
   engine::Application* app = engine::Application::getInstance();
   if (app == nullptr) {
-    engine::log("android_entry: surface created before the start hook; launch skipped");
+    engine::logWarning("android_entry: surface created before the start hook; launch skipped");
     return;
   }
   app->initGLContextAttrs();

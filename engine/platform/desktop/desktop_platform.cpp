@@ -47,7 +47,7 @@ void makeDirectories(const std::string& dir) {
   for (size_t i = 0; i <= dir.size(); ++i) {
     if (i == dir.size() || dir[i] == '/') {
       if (!path.empty() && mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
-        log("desktop: cannot create directory %s", path.c_str());
+        logWarning("desktop: cannot create directory %s", path.c_str());
         return;
       }
     }
@@ -120,11 +120,11 @@ DesktopPlatform::~DesktopPlatform() { delete state_; }
 int DesktopPlatform::run() {
   Application* app = Application::getInstance();
   if (app == nullptr) {
-    log("desktop: no application object registered; nothing to run");
+    logError("desktop: no application object registered; nothing to run");
     return 1;
   }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    log("desktop: cannot start SDL video (%s)", SDL_GetError());
+    logError("desktop: cannot start SDL video (%s)", SDL_GetError());
     return 1;
   }
   delete state_;
@@ -153,12 +153,12 @@ int DesktopPlatform::run() {
     s.window = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                 SDL_WINDOWPOS_CENTERED, winW, winH, flags);
     if (s.window == nullptr) {
-      log("desktop: cannot open a %dx%d window (%s)", winW, winH, SDL_GetError());
+      logError("desktop: cannot open a %dx%d window (%s)", winW, winH, SDL_GetError());
       continue;
     }
     s.context = SDL_GL_CreateContext(s.window);
     if (s.context == nullptr) {
-      log("desktop: no %s context (%s)", gles ? "GL ES 2" : "desktop GL 2.1", SDL_GetError());
+      logError("desktop: no %s context (%s)", gles ? "GL ES 2" : "desktop GL 2.1", SDL_GetError());
       SDL_DestroyWindow(s.window);
       s.window = nullptr;
     }
@@ -171,7 +171,7 @@ int DesktopPlatform::run() {
   if (SDL_GL_SetSwapInterval(1) != 0)
     log("desktop: no vsync (%s); pacing frames by the clock", SDL_GetError());
   if (!s.renderer.init()) {
-    log("desktop: the renderer cannot run on this GL context");
+    logError("desktop: the renderer cannot run on this GL context");
     SDL_GL_DeleteContext(s.context);
     SDL_DestroyWindow(s.window);
     SDL_Quit();
@@ -329,7 +329,7 @@ int DesktopPlatform::run() {
         // The back buffer still holds this frame until the swap.
         if (!GLES2Renderer::readPixels(drawW, drawH, shot) ||
             !writePngFile(options_.screenshot, drawW, drawH, shot)) {
-          log("desktop: screenshot %s not written", options_.screenshot.c_str());
+          logWarning("desktop: screenshot %s not written", options_.screenshot.c_str());
         }
       }
     }

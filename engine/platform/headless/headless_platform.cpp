@@ -25,7 +25,7 @@ HeadlessPlatform::~HeadlessPlatform() = default;
 bool HeadlessPlatform::launch() {
   Application* app = Application::getInstance();
   if (app == nullptr) {
-    log("HeadlessPlatform: no application object to launch");
+    logError("HeadlessPlatform: no application object to launch");
     return false;
   }
   app->initGLContextAttrs();

@@ -45,7 +45,7 @@ OffscreenGL::~OffscreenGL() { destroy(); }
 bool OffscreenGL::create(int width, int height) {
   destroy();
   if (width <= 0 || height <= 0) {
-    log("offscreen gl: bad frame size %dx%d", width, height);
+    logWarning("offscreen gl: bad frame size %dx%d", width, height);
     return false;
   }
   // Same pixels on every machine: never a GPU driver, always the software rasteriser.
@@ -54,7 +54,7 @@ bool OffscreenGL::create(int width, int height) {
   egl_ = std::make_unique<Egl>();
   egl_->display = openDisplay();
   if (egl_->display == EGL_NO_DISPLAY) {
-    log("offscreen gl: no EGL display (error 0x%04x)", eglGetError());
+    logWarning("offscreen gl: no EGL display (error 0x%04x)", eglGetError());
     destroy();
     return false;
   }
@@ -80,7 +80,7 @@ bool OffscreenGL::create(int width, int height) {
   egl_->context = eglCreateContext(egl_->display, count > 0 ? config : EGL_NO_CONFIG_KHR,
                                    EGL_NO_CONTEXT, contextAttrs);
   if (egl_->context == EGL_NO_CONTEXT) {
-    log("offscreen gl: no GLES2 context (error 0x%04x)", eglGetError());
+    logWarning("offscreen gl: no GLES2 context (error 0x%04x)", eglGetError());
     destroy();
     return false;
   }
@@ -92,7 +92,7 @@ bool OffscreenGL::create(int width, int height) {
     }
     if (egl_->surface == EGL_NO_SURFACE ||
         !eglMakeCurrent(egl_->display, egl_->surface, egl_->surface, egl_->context)) {
-      log("offscreen gl: cannot make the context current (error 0x%04x)", eglGetError());
+      logWarning("offscreen gl: cannot make the context current (error 0x%04x)", eglGetError());
       destroy();
       return false;
     }
@@ -110,7 +110,7 @@ bool OffscreenGL::create(int width, int height) {
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture_, 0);
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
-    log("offscreen gl: framebuffer %dx%d incomplete (0x%04x)", width, height, status);
+    logWarning("offscreen gl: framebuffer %dx%d incomplete (0x%04x)", width, height, status);
     destroy();
     return false;
   }
@@ -170,7 +170,7 @@ bool OffscreenGL::readPixels(std::vector<uint8_t>& rgba) {
 bool OffscreenGL::writePng(const std::string& path) {
   std::vector<uint8_t> rgba;
   if (!readPixels(rgba)) {
-    log("offscreen gl: %s: no frame to write", path.c_str());
+    logWarning("offscreen gl: %s: no frame to write", path.c_str());
     return false;
   }
   return writePngFile(path, width_, height_, rgba);

@@ -76,8 +76,8 @@ bool LocalStorageBackend::load(std::map<std::string, int>& out) {
   int length = picname_storage_length(key_.c_str());
   if (length == -1) return true;  // first run: nothing stored yet
   if (length == -2) {
-    log("settings: local storage is unavailable; %s starts with no keys and keeps nothing",
-        describe().c_str());
+    logWarning("settings: local storage is unavailable; %s starts with no keys and keeps nothing",
+               describe().c_str());
     return true;
   }
   std::string text, why;
@@ -93,10 +93,12 @@ bool LocalStorageBackend::load(std::map<std::string, int>& out) {
   for (int n = 1; picname_storage_has(aside.c_str()); ++n) aside = base + "-" + std::to_string(n);
   if (picname_storage_set(aside.c_str(), text.c_str())) {
     picname_storage_remove(key_.c_str());
-    log("settings: %s is damaged (%s); moved it to localStorage[%s] and started with no keys",
+    logWarning(
+        "settings: %s is damaged (%s); moved it to localStorage[%s] and started with no keys",
         describe().c_str(), why.c_str(), aside.c_str());
   } else {
-    log("settings: %s is damaged (%s) and could not be copied to localStorage[%s]; started with "
+    logWarning(
+        "settings: %s is damaged (%s) and could not be copied to localStorage[%s]; started with "
         "no keys",
         describe().c_str(), why.c_str(), aside.c_str());
   }
@@ -106,7 +108,7 @@ bool LocalStorageBackend::load(std::map<std::string, int>& out) {
 bool LocalStorageBackend::save(const std::map<std::string, int>& values) {
   const std::string text = SettingsText::serialize(values);
   if (!picname_storage_set(key_.c_str(), text.c_str())) {
-    log("settings: could not write %s (the browser refused the write)", describe().c_str());
+    logError("settings: could not write %s (the browser refused the write)", describe().c_str());
     return false;
   }
   return true;

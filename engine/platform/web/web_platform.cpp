@@ -165,7 +165,7 @@ struct WebPlatform::Callbacks {
 
   static EM_BOOL contextLost(int, const void*, void* user) {
     self(user)->state_->contextLost = true;
-    log("web: the WebGL context was lost; drawing pauses until the browser restores it");
+    logWarning("web: the WebGL context was lost; drawing pauses until the browser restores it");
     // Handled: the browser may then restore the context.
     return EM_TRUE;
   }
@@ -181,8 +181,11 @@ struct WebPlatform::Callbacks {
     }
     s.rendererReady = s.renderer.init();
     s.contextLost = false;
-    log("web: the WebGL context was restored%s",
-        s.rendererReady ? "" : ", but the renderer cannot run on it");
+    if (s.rendererReady) {
+      log("web: the WebGL context was restored");
+    } else {
+      logError("web: the WebGL context was restored, but the renderer cannot run on it");
+    }
     return EM_TRUE;
   }
 };
@@ -248,8 +251,8 @@ bool WebPlatform::createContext() {
   attrs.preserveDrawingBuffer = EM_FALSE;
   s.context = emscripten_webgl_create_context(options_.canvas.c_str(), &attrs);
   if (s.context <= 0) {
-    log("web: cannot create a WebGL 1 context on %s (error %d)", options_.canvas.c_str(),
-        static_cast<int>(s.context));
+    logError("web: cannot create a WebGL 1 context on %s (error %d)", options_.canvas.c_str(),
+             static_cast<int>(s.context));
     s.context = 0;
     return false;
   }
@@ -267,7 +270,7 @@ bool WebPlatform::open() {
   if (!createContext()) return false;
   s.rendererReady = s.renderer.init();
   if (!s.rendererReady) {
-    log("web: the renderer cannot run on this WebGL context");
+    logError("web: the renderer cannot run on this WebGL context");
     return false;
   }
   log("web: %s", s.renderer.glDescription().c_str());
@@ -284,7 +287,7 @@ bool WebPlatform::launch() {
   if (launched_) return true;
   Application* app = Application::getInstance();
   if (app == nullptr) {
-    log("web: no application object registered; nothing to run");
+    logError("web: no application object registered; nothing to run");
     return false;
   }
   launched_ = true;

@@ -66,8 +66,8 @@ GLuint compileShader(GLenum type, const char* body, bool gles) {
   if (!ok) {
     char info[1024] = {0};
     glGetShaderInfoLog(shader, sizeof info - 1, nullptr, info);
-    log("gles2 renderer: %s shader did not compile: %s",
-        type == GL_VERTEX_SHADER ? "vertex" : "fragment", info);
+    logError("gles2 renderer: %s shader did not compile: %s",
+             type == GL_VERTEX_SHADER ? "vertex" : "fragment", info);
     glDeleteShader(shader);
     return 0;
   }
@@ -94,7 +94,7 @@ bool GLES2Renderer::init() {
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   if (renderer == nullptr || version == nullptr) {
-    log("gles2 renderer: no current GL context");
+    logError("gles2 renderer: no current GL context");
     return false;
   }
   description_ = std::string(renderer) + " | " + version;
@@ -125,7 +125,7 @@ bool GLES2Renderer::init() {
   if (!linked) {
     char info[1024] = {0};
     glGetProgramInfoLog(program, sizeof info - 1, nullptr, info);
-    log("gles2 renderer: shader program did not link: %s", info);
+    logError("gles2 renderer: shader program did not link: %s", info);
     glDeleteProgram(program);
     return false;
   }
@@ -162,7 +162,7 @@ bool GLES2Renderer::init() {
 
   GLenum err = glGetError();
   if (err != GL_NO_ERROR) {
-    log("gles2 renderer: GL error 0x%04x while setting up", err);
+    logWarning("gles2 renderer: GL error 0x%04x while setting up", err);
     shutdown();
     return false;
   }
@@ -285,7 +285,7 @@ bool GLES2Renderer::readPixels(int width, int height, std::vector<uint8_t>& rgba
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
   GLenum err = glGetError();
   if (err != GL_NO_ERROR) {
-    log("gles2 renderer: reading the framebuffer failed (GL error 0x%04x)", err);
+    logWarning("gles2 renderer: reading the framebuffer failed (GL error 0x%04x)", err);
     return false;
   }
   // GL rows run bottom to top; images top to bottom.

@@ -27,11 +27,11 @@ namespace engine {
 bool writePngFile(const std::string& path, int width, int height,
                   const std::vector<uint8_t>& rgba) {
   if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
-    log("png: %s: no pixels to write (%dx%d)", path.c_str(), width, height);
+    logWarning("png: %s: no pixels to write (%dx%d)", path.c_str(), width, height);
     return false;
   }
   if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-    log("png: %s: could not be written", path.c_str());
+    logWarning("png: %s: could not be written", path.c_str());
     return false;
   }
   return true;
