@@ -210,6 +210,64 @@ TEST_F(SoundOutputTest, MissingFilesLogOnceAndPlayNothing) {
   EXPECT_NE(sound_.playEffect(kTone, false, 1, 0, 1), 0u);
 }
 
+// Waits (bounded) for a background open to finish, as the frame loop's update() calls would.
+void finishOpening(SdlMixerSoundEngine& sound) {
+  for (int i = 0; i < 500 && sound.isOpening(); ++i) {
+    SDL_Delay(10);
+    sound.update();
+  }
+}
+
+TEST_F(SoundOutputTest, MusicAskedForWhileOpeningInBackgroundStartsOnceOpen) {
+  sound_.deferOpen();
+  sound_.playBackgroundMusic("nomusic.mp3", true);  // before the open starts
+  sound_.openInBackground();
+  // Asked for before the device can be open: remembered, the last request wins.
+  sound_.playBackgroundMusic(kTone, true);
+  finishOpening(sound_);
+  ASSERT_TRUE(sound_.isOpen());
+  play(0.8);
+  sound_.stopBackgroundMusic();
+  play(0.3);
+  Stereo s = finish();
+  EXPECT_GT(soundFrames(s), static_cast<size_t>(kRate * 0.5)) << "the remembered music played";
+  for (const auto& line : log_.lines()) EXPECT_EQ(line.find("nomusic.mp3"), std::string::npos);
+}
+
+TEST_F(SoundOutputTest, MusicPausedOrStoppedWhileOpeningStaysSilent) {
+  for (bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "paused");
+    std::remove(out_.c_str());
+    sound_.openInBackground();
+    sound_.playBackgroundMusic(kTone, true);
+    if (stop) {
+      sound_.stopBackgroundMusic();
+    } else {
+      sound_.pauseBackgroundMusic();
+    }
+    EXPECT_EQ(sound_.playEffect(kTone, false, 1, 0, 1), 0u) << "effects need the device";
+    finishOpening(sound_);
+    ASSERT_TRUE(sound_.isOpen());
+    play(0.6);
+    if (!stop) {
+      EXPECT_TRUE(Mix_PausedMusic());
+    }
+    Stereo s = finish();
+    EXPECT_EQ(soundFrames(s), 0u);
+  }
+}
+
+TEST_F(SoundOutputTest, WithoutAnAudioDeviceABackgroundOpenStaysSilent) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  sound_.openInBackground();
+  sound_.playBackgroundMusic(kTone, true);
+  finishOpening(sound_);
+  EXPECT_FALSE(sound_.isOpen());
+  EXPECT_FALSE(log_.lines().empty());
+  EXPECT_EQ(sound_.playEffect(kTone, false, 1, 0, 1), 0u);
+  sound_.silenceForExit();
+}
+
 TEST_F(SoundOutputTest, WithoutAnAudioDeviceEverythingIsSilentNoOp) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   EXPECT_FALSE(sound_.open());

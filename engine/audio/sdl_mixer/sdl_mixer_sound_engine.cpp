@@ -20,7 +20,63 @@ constexpr int kChannels = 32;
 SdlMixerSoundEngine::~SdlMixerSoundEngine() { close(); }
 
 bool SdlMixerSoundEngine::open() {
+  if (openerStarted_) finishBackgroundOpen();
   if (open_) return true;
+  open_ = openDevice();
+  startRememberedMusic();
+  return open_;
+}
+
+void SdlMixerSoundEngine::deferOpen() {
+  if (open_ || remembering_) return;
+  remembering_ = true;
+  pendingMusic_.clear();
+  pendingPaused_ = false;
+}
+
+void SdlMixerSoundEngine::openInBackground() {
+  if (open_ || openerStarted_) return;
+  deferOpen();
+  openerStarted_ = true;
+  openerDone_ = false;
+  opener_ = std::thread([this] {
+    openerResult_ = openDevice();
+    openerDone_ = true;
+  });
+}
+
+void SdlMixerSoundEngine::update() {
+  if (openerStarted_ && openerDone_) finishBackgroundOpen();
+}
+
+void SdlMixerSoundEngine::finishBackgroundOpen() {
+  if (opener_.joinable()) opener_.join();
+  openerStarted_ = false;
+  open_ = openerResult_;
+  startRememberedMusic();
+}
+
+void SdlMixerSoundEngine::startRememberedMusic() {
+  if (!remembering_) return;
+  remembering_ = false;
+  std::string music;
+  music.swap(pendingMusic_);
+  if (!open_ || music.empty()) return;
+  playBackgroundMusic(music, pendingLoop_);
+  if (pendingPaused_) Mix_PauseMusic();
+}
+
+void SdlMixerSoundEngine::silenceForExit() {
+  if (openerStarted_) finishBackgroundOpen();
+  remembering_ = false;
+  pendingMusic_.clear();
+  if (!open_) return;
+  Mix_HaltMusic();
+  Mix_HaltChannel(-1);
+  open_ = false;
+}
+
+bool SdlMixerSoundEngine::openDevice() {
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       logWarning("sound: no audio (%s); playing silently", SDL_GetError());
@@ -39,11 +95,13 @@ bool SdlMixerSoundEngine::open() {
     return false;
   }
   Mix_AllocateChannels(kChannels);
-  open_ = true;
   return true;
 }
 
 void SdlMixerSoundEngine::close() {
+  if (openerStarted_) finishBackgroundOpen();
+  remembering_ = false;
+  pendingMusic_.clear();
   if (!open_) return;
   Mix_HaltMusic();
   Mix_HaltChannel(-1);
@@ -83,6 +141,12 @@ Mix_Chunk* SdlMixerSoundEngine::chunkFor(const std::string& file) {
 }
 
 void SdlMixerSoundEngine::playBackgroundMusic(const std::string& file, bool loop) {
+  if (remembering_) {
+    pendingMusic_ = file;
+    pendingLoop_ = loop;
+    pendingPaused_ = false;
+    return;
+  }
   if (!open_) return;
   Mix_Music* music = musicFor(file);
   if (!music) return;
@@ -92,14 +156,17 @@ void SdlMixerSoundEngine::playBackgroundMusic(const std::string& file, bool loop
 }
 
 void SdlMixerSoundEngine::stopBackgroundMusic() {
+  if (remembering_) pendingMusic_.clear();
   if (open_) Mix_HaltMusic();
 }
 
 void SdlMixerSoundEngine::pauseBackgroundMusic() {
+  if (remembering_) pendingPaused_ = true;
   if (open_) Mix_PauseMusic();
 }
 
 void SdlMixerSoundEngine::resumeBackgroundMusic() {
+  if (remembering_) pendingPaused_ = false;
   if (open_) Mix_ResumeMusic();
 }
 

@@ -179,7 +179,10 @@ int DesktopPlatform::run() {
   }
   log("desktop: %s", s.renderer.glDescription().c_str());
 
-  if (s.sound.open()) SoundEngine::setInstance(&s.sound);
+  // The sound device opens after the first frame, on a thread of its own (a missing one costs
+  // SDL about 100 ms); music the game starts meanwhile begins once it is open.
+  s.sound.deferOpen();
+  SoundEngine::setInstance(&s.sound);
 
   Director* director = Director::getInstance();
   int drawW = 0, drawH = 0;
@@ -319,6 +322,7 @@ int DesktopPlatform::run() {
     last = start;
     // A long stall (a dragged window, a debugger) must not jump the game ahead.
     dt = std::min(dt, 0.25);
+    s.sound.update();
     director->mainLoop(static_cast<float>(dt));
     ++frames;
 
@@ -334,6 +338,7 @@ int DesktopPlatform::run() {
       }
     }
     SDL_GL_SwapWindow(s.window);
+    if (frames == 1 && running) s.sound.openInBackground();
 
     // Without vsync (or faster than the animation interval), wait out the rest of the frame.
     double interval = director->getAnimationInterval();
@@ -347,12 +352,18 @@ int DesktopPlatform::run() {
   director->setRenderer(nullptr);
   s.renderer.shutdown();
   if (SoundEngine::getInstance() == &s.sound) SoundEngine::setInstance(nullptr);
-  s.sound.close();
+  // Silenced now; an open device closes with the process, since closing it here would wait for
+  // SDL's audio threads (up to 100 ms) after the player asked to quit.
+  s.sound.silenceForExit();
   SDL_GL_DeleteContext(s.context);
   SDL_DestroyWindow(s.window);
   s.context = nullptr;
   s.window = nullptr;
-  SDL_Quit();
+  if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  } else {
+    SDL_Quit();
+  }
   return 0;
 }
 
