@@ -33,14 +33,15 @@ void JniHelper::setJavaVM(JavaVM* vm) { gVm.store(vm); }
 JavaVM* JniHelper::getJavaVM() { return gVm.load(); }
 
 JNIEnv* JniHelper::getEnv() {
-#if defined(__EMSCRIPTEN__)
-  return nullptr;
-#else
   JavaVM* vm = gVm.load();
   if (!vm) return nullptr;
   JNIEnv* env = nullptr;
   jint rc = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
   if (rc == JNI_OK) return env;
+#if defined(__EMSCRIPTEN__)
+  // The page has one thread and no real VM: only a host-built VM answers, always attached.
+  return nullptr;
+#else
   if (rc != JNI_EDETACHED) return nullptr;
 #if defined(__ANDROID__)
   rc = vm->AttachCurrentThread(&env, nullptr);
@@ -57,12 +58,6 @@ JNIEnv* JniHelper::getEnv() {
 bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* classPath,
                                     const char* methodName, const char* signature) {
   info = JniMethodInfo();
-#if defined(__EMSCRIPTEN__)
-  (void)classPath;
-  (void)methodName;
-  (void)signature;
-  return false;
-#else
   if (!classPath || !methodName || !signature) return false;
   JNIEnv* env = getEnv();
   if (!env) return false;
@@ -82,7 +77,6 @@ bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* classPath,
   info.classID = cls;
   info.methodID = method;
   return true;
-#endif
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/director/application.h"
 #include "engine/platform/desktop/desktop_platform.h"
+#include "host/native/native_host.h"
 
 namespace {
 
@@ -84,6 +85,13 @@ int main(int argc, char** argv) {
                  options.assetsDir.c_str());
   }
 
+  // The host activity of the window: the title's back key leaves the app, as on a phone.
+  host::NativeHost::Options hostOptions;
+  hostOptions.onBack = [] {
+    engine::log("host: back on the title; quitting");
+    engine::DesktopPlatform::requestQuit();
+  };
+  host::NativeHost nativeHost(hostOptions);
   engine_start_hook();
   engine::DesktopPlatform platform(options);
   return platform.run();

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/director/application.h"
 #include "engine/platform/web/web_platform.h"
+#include "host/native/native_host.h"
 #include "host/web/web_state.h"
 
 namespace {
@@ -44,6 +45,9 @@ int main() {
   static web::WebState state;
   static engine::WebOptions options;
   static engine::WebPlatform platform(options);
+  // The page's host activity: a rewarded video is granted; the title's back key leaves the page
+  // as it is (a page does not close itself).
+  static host::NativeHost nativeHost(host::NativeHost::Options{});
   // The console is the player's too: the game's debug lines appear there only when asked for.
   state.setConsoleEcho(picname_verbose_requested() != 0);
   engine::setLogSink(&state);

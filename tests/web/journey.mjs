@@ -331,10 +331,34 @@ async function journey(browser) {
     check('the category screen shows the new progress', s.nodes['Progress_Labels[0]'].text === progressText(after, 1) &&
           progressText(after, 1) !== progressText(before, 1), `label "${s.nodes['Progress_Labels[0]'].text}"`);
 
+    // The coin counter's hint pop-up: YES asks the page's host for a rewarded video, which it
+    // grants about a second later through the reward callback: 100 coins.
+    await game.tap(s, 'Pack_Play_Btn[0]', 'mouse');
+    s = await game.settle('Play_Scene_1', 'Letter_Home[0]');
+    await game.tap(s, 'Coin_Frame', 'mouse');
+    s = await game.settle('Play_Scene_1', 'Popup_Yes_Btn');
+    const beforeVideo = s.globals.COIN_STORE;
+    await game.tap(s, 'Popup_Yes_Btn', 'mouse');
+    const yesAt = Date.now();
+    s = await game.waitFor('the rewarded coins', (t) => t.globals.COIN_STORE === beforeVideo + 100, 8000);
+    const rewardMs = Date.now() - yesAt;
+    await game.page.waitForTimeout(100);
+    s = await game.state();
+    check('YES in the hint pop-up raises the coins by 100 after the video', s.store.COIN_STORE_KEY === beforeVideo + 100 &&
+          s.nodes.Coin_Label.text === String(beforeVideo + 100) && rewardMs >= 1500 &&
+          game.eventsOf('log', (e) => e.text === 'coinReward: reward flag raised').length === 1,
+          `${beforeVideo} -> ${s.globals.COIN_STORE} after ${rewardMs} ms, label "${s.nodes.Coin_Label.text}"`);
+    await game.shot('07b-rewarded.png');
+    await game.page.keyboard.press('Escape');
+    s = await game.settle('Level_Screen', 'Pack_Play_Btn[0]');
+
     // Escape is the back key: the category screen returns to the title.
     await game.page.keyboard.press('Escape');
     s = await game.settle('HelloWorld', 'Play_Btn');
-    check('Escape goes back to the title', game.eventsOf('scene', (e) => e.to === 'HelloWorld' && e.fade === 0.5).length === 1);
+    check('Escape goes back to the title, where the page stays', game.eventsOf('scene', (e) => e.to === 'HelloWorld' && e.fade === 0.5).length === 1);
+    await game.page.keyboard.press('Escape');
+    s = await game.waitFor('the back key on the title', () => game.eventsOf('log', (e) => e.text === 'host: back on the title; staying').length === 1);
+    check('Escape on the title is answered by the page\'s host, which stays', s.scene === 'HelloWorld');
 
     // Hidden page: background (music paused, frames stop); shown again: foreground.
     await setHidden(game.page, true);

@@ -113,6 +113,14 @@ bool parseWindowSize(const std::string& text, int& width, int& height) {
   return true;
 }
 
+void DesktopPlatform::requestQuit() {
+  SDL_Event quit;
+  SDL_zero(quit);
+  quit.type = SDL_QUIT;
+  if (SDL_PushEvent(&quit) < 0)
+    logWarning("desktop: cannot ask the loop to quit (%s)", SDL_GetError());
+}
+
 DesktopPlatform::DesktopPlatform(DesktopOptions options) : options_(std::move(options)) {}
 
 DesktopPlatform::~DesktopPlatform() { delete state_; }

@@ -32,6 +32,8 @@ class DesktopPlatform {
   // Opens the window, launches the registered application and runs frames until the window is
   // closed (or the frame limit is reached). Returns the process exit status.
   int run();
+  // Ends the loop after the current frame, as closing the window does. Any thread.
+  static void requestQuit();
 
  private:
   struct State;

@@ -1,0 +1,58 @@
+// NativeHost: the host activity for the desktop window and the page, where no Java runs. It
+// answers the library's calls through the same JNI boundary the phone uses (a JavaVM and JNIEnv
+// built from function tables, class "org/gamehost/cpp/AppActivity"), so the game's bridge and
+// screens are the phone's: a rewarded video is granted about a second later through the native
+// reward callback, advertisements do nothing, and the title's back key is the host's to decide.
+#pragma once
+
+#include <jni.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace host {
+
+class NativeHost {
+ public:
+  struct Options {
+    // Seconds between the rewarded-video request and the reward (a video's length, shortened).
+    double rewardDelay = 1.0;
+    // What the title's back key does here (the desktop app quits; the page stays).
+    std::function<void()> onBack;
+  };
+
+  // Installs itself as the engine's Java VM until destroyed. One at a time.
+  explicit NativeHost(Options options);
+  ~NativeHost();
+  NativeHost(const NativeHost&) = delete;
+  NativeHost& operator=(const NativeHost&) = delete;
+
+  // The host methods the library has called, by name, in order.
+  std::vector<std::string> calls() const;
+  // Rewards raised so far (each one call of the reward callback).
+  int rewardsGranted() const;
+
+ private:
+  struct Jni;
+  friend struct Jni;
+  void call(const std::string& method);
+  void grantRewardLater();
+
+  Options options_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  bool closing_ = false;
+  std::vector<std::string> calls_;
+  int rewards_ = 0;
+  std::vector<std::thread> rewardThreads_;
+  JNINativeInterface_ fns_{};
+  JNIEnv env_{};
+  JNIInvokeInterface_ vmFns_{};
+  JavaVM vm_{};
+};
+
+}  // namespace host
