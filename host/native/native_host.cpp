@@ -29,9 +29,12 @@ struct HostMethod {
 
 // The host activity's static methods; a method id is the index + 1.
 const HostMethod kMethods[] = {
-    {"showInterstitial", "()V"},         {"showChartBoostRewardVideo", "()V"},
-    {"BackButtonClicked", "()V"},        {"isInterstitialAvailable", "()Z"},
-    {"bannerEnabled", "()V"},            {"showChartboostInterstitial", "()V"},
+    {"showInterstitial", "()V"},
+    {"showChartBoostRewardVideo", "()V"},
+    {"BackButtonClicked", "()V"},
+    {"isInterstitialAvailable", "()Z"},
+    {"bannerEnabled", "()V"},
+    {"showChartboostInterstitial", "()V"},
     {"showAppLovinInterstitial", "()V"},
 };
 

@@ -1,6 +1,8 @@
 // The native host activity behind the game's bridge: the rewarded video granted later through
 // the reward callback from a thread of the host's own, advertisements answered with one log line
 // and nothing else, the title's back key handed to the host, and a quit while a video "plays".
+#include "host/native/native_host.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,7 +16,6 @@
 #include "engine/jni/jni_helper.h"
 #include "game/bridge/ad_call_jni.h"
 #include "game/play/play_scenes.h"
-#include "host/native/native_host.h"
 
 namespace {
 
@@ -94,10 +95,10 @@ TEST_F(NativeHostTest, AdvertisementsDoNothingButOneLogLineEach) {
   AdCall_Jni::showChartboostSmallInterstitial();
   AdCall_Jni::showAppLovinInterstitial();
   EXPECT_FALSE(AdCall_Jni::isFull_PageAdAvailable());
-  EXPECT_EQ(nativeHost.calls(),
-            (std::vector<std::string>{"showInterstitial", "bannerEnabled",
-                                      "showChartboostInterstitial", "showAppLovinInterstitial",
-                                      "isInterstitialAvailable"}));
+  EXPECT_EQ(
+      nativeHost.calls(),
+      (std::vector<std::string>{"showInterstitial", "bannerEnabled", "showChartboostInterstitial",
+                                "showAppLovinInterstitial", "isInterstitialAvailable"}));
   EXPECT_EQ(logs.hostLines(),
             (std::vector<std::string>{
                 "host: no advertisements here; showInterstitial does nothing",
