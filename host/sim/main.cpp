@@ -20,7 +20,7 @@ const char* kUsage =
     "Commands come one a line from FILE or standard input ('#' starts a comment):\n"
     "  store KEY VALUE, launch, frames N, wait SECONDS, tap X Y, down X Y, move X Y, up X Y,\n"
     "  tap-node NAME, key back, key a..z, background, foreground, reward [N], restart, dump,\n"
-    "  screenshot FILE, quit\n";
+    "  screenshot FILE, kill-after-writes N, quit\n";
 
 // The repository's assets folder, compiled in by CMake; PICNAME_ASSETS overrides it and
 // ./assets is the fallback (see FileUtils::defaultAssetRoot).

@@ -25,6 +25,7 @@
 #include "engine/store/settings_store.h"
 #include "game/app/game_state.h"
 #include "game/play/play_scenes.h"
+#include "host/sim/kill_switch.h"
 #include "host/sim/screen_report.h"
 #include "host/sim/state_json.h"
 
@@ -171,8 +172,8 @@ void Session::installRecorders() {
 }
 
 void Session::openStore() {
-  engine::SettingsStore::getInstance()->open(
-      std::make_unique<engine::FileStoreBackend>(storePath_));
+  engine::SettingsStore::getInstance()->open(std::make_unique<KillSwitchBackend>(
+      std::make_unique<engine::FileStoreBackend>(storePath_), &killAfterWrites_));
 }
 
 Session::Result Session::run(const std::vector<std::string>& words, std::string* error) {
@@ -193,6 +194,14 @@ Session::Result Session::run(const std::vector<std::string>& words, std::string*
     store->setIntegerForKey(words[1], static_cast<int>(value));
     if (!store->flush())
       return fail(error, "store: the settings file " + storePath_ + " could not be written");
+    return Result::Ok;
+  }
+  if (cmd == "kill-after-writes") {
+    long n = 0;
+    if (args != 1 || !parseLong(words[1], 0, 1000000, &n)) {
+      return fail(error, "kill-after-writes wants a number of writes >= 0 (0 disarms)");
+    }
+    killAfterWrites_ = n;
     return Result::Ok;
   }
   if (cmd == "launch") {

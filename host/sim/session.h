@@ -70,6 +70,7 @@ class Session {
   std::unique_ptr<JvmHost> jvm_;
   std::unique_ptr<engine::OffscreenGL> offscreen_;
   bool offscreenFailed_ = false;
+  long killAfterWrites_ = 0;  // settings-file writes until the process kills itself; 0: never
 };
 
 }  // namespace sim
