@@ -3,6 +3,7 @@
 #include "game/app/game_app.h"
 
 #include "engine/audio/sound_engine.h"
+#include "engine/core/log.h"
 #include "engine/director/director.h"
 #include "engine/director/gl_view.h"
 #include "engine/store/dictionary.h"
@@ -27,11 +28,16 @@ const PersistedGlobal kPersisted[] = {
 struct CategoryList {
   const char* file;
   int* levelCount;
+  int* progress;
+  const char* const* progressKey;
 };
 
 const CategoryList kCategoryLists[] = {
-    {"Animal.plist", &MAX_1},  {"Fruit.plist", &MAX_2}, {"Vegetable.plist", &MAX_3},
-    {"Vehicle.plist", &MAX_4}, {"Bird.plist", &MAX_5},
+    {"Animal.plist", &MAX_1, &CURRENT_STEP_1, &CURRENT_STEP_1_KEY},
+    {"Fruit.plist", &MAX_2, &CURRENT_STEP_2, &CURRENT_STEP_2_KEY},
+    {"Vegetable.plist", &MAX_3, &CURRENT_STEP_3, &CURRENT_STEP_3_KEY},
+    {"Vehicle.plist", &MAX_4, &CURRENT_STEP_4, &CURRENT_STEP_4_KEY},
+    {"Bird.plist", &MAX_5, &CURRENT_STEP_5, &CURRENT_STEP_5_KEY},
 };
 
 // Every write is flushed at once, so a crash never loses more than the write in progress.
@@ -39,6 +45,25 @@ void storeInteger(const char* key, int value) {
   engine::SettingsStore* store = engine::SettingsStore::getInstance();
   store->setIntegerForKey(key, value);
   store->flush();
+}
+
+// A stored level outside the category's levels (0 after an interrupted first launch, negative
+// after an edit, beyond a list an update made shorter) would give a level that cannot be solved:
+// it becomes level 1. A category without levels has no level 1 and is left as it is.
+void correctStoredLevels() {
+  engine::SettingsStore* store = engine::SettingsStore::getInstance();
+  bool corrected = false;
+  for (const CategoryList& list : kCategoryLists) {
+    const int count = *list.levelCount;
+    const int old = *list.progress;
+    if (count < 1 || (old >= 1 && old <= count)) continue;
+    engine::log("%s: stored level %d is outside 1..%d; level 1 instead", *list.progressKey, old,
+                count);
+    *list.progress = 1;
+    store->setIntegerForKey(*list.progressKey, 1);
+    corrected = true;
+  }
+  if (corrected) store->flush();
 }
 
 }  // namespace
@@ -75,10 +100,11 @@ bool Game_App::applicationDidFinishLaunching() {
   engine::SettingsStore* store = engine::SettingsStore::getInstance();
   ONE_TIME_LOAD = store->getIntegerForKey(ONE_TIME_LOAD_KEY);
   if (ONE_TIME_LOAD == 0) {
-    // The defaults are the globals' initial values.
+    // The defaults are the globals' initial values. The marker goes last: a first launch
+    // interrupted before it simply runs again.
     ONE_TIME_LOAD = 1;
-    storeInteger(ONE_TIME_LOAD_KEY, ONE_TIME_LOAD);
     for (const PersistedGlobal& g : kPersisted) storeInteger(*g.key, *g.value);
+    storeInteger(ONE_TIME_LOAD_KEY, ONE_TIME_LOAD);
   }
   for (const PersistedGlobal& g : kPersisted) *g.value = store->getIntegerForKey(*g.key);
 
@@ -90,6 +116,7 @@ bool Game_App::applicationDidFinishLaunching() {
     *list.levelCount =
         static_cast<int>(engine::Dictionary::createWithContentsOfFile(list.file).count());
   }
+  correctStoredLevels();
 
   director->runWithScene(HelloWorld::createScene());
   return true;

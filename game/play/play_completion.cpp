@@ -47,11 +47,12 @@ void Play_Screen::LEVEL_COMPLETE(float /*dt*/) {
   } else {
     *r.progress = 1;
   }
+  // Progress and its coins go to the file in one flush: a kill can never keep the one without
+  // the other.
+  creditCoins(10);
   engine::SettingsStore* store = engine::SettingsStore::getInstance();
   store->setIntegerForKey(*r.progress_key, *r.progress);
+  store->setIntegerForKey(COIN_STORE_KEY, COIN_STORE);
   store->flush();
-
-  COIN_STORE += 10;
-  storeCoins();
   showCoins();
 }

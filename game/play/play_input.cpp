@@ -59,10 +59,9 @@ void Play_Screen::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/) {
 
 // Every row is tested against the same point; every row that is hit acts, in order.
 void Play_Screen::dispatchPlayInput() {
-  auto* director = engine::Director::getInstance();
   if (hits(Back_Btn)) {
     pressFeedback(Back_Btn);
-    director->replaceScene(Level_Screen::createScene(), 0.5f);
+    leaveTo(Level_Screen::createScene(), 0.5f);
   }
   if (hits(Name_Hint_Btn) && Name_Hint_Ready) {
     pressFeedback(Name_Hint_Btn);
@@ -104,14 +103,13 @@ void Play_Screen::dispatchPlayInput() {
 }
 
 void Play_Screen::dispatchPopupInput() {
-  auto* director = engine::Director::getInstance();
   if (hits(Next_Btn)) {
     pressFeedback(Next_Btn);
-    director->replaceScene(row().create_scene(), 0.5f);
+    leaveTo(row().create_scene(), 0.5f);
   }
   if (hits(Home_Btn)) {
     pressFeedback(Home_Btn);
-    director->replaceScene(HelloWorld::createScene(), 0.5f);
+    leaveTo(HelloWorld::createScene(), 0.5f);
   }
   if (hits(Popup_Yes_Btn)) {
     pressFeedback(Popup_Yes_Btn);
@@ -201,5 +199,17 @@ void Play_Screen::Name_Compare() {
 
 void Play_Screen::onKeyReleased(engine::KeyCode key, engine::Event* /*event*/) {
   if (key != engine::KeyCode::KEY_BACK) return;
-  engine::Director::getInstance()->replaceScene(Level_Screen::createScene(), 0.5f);
+  leaveTo(Level_Screen::createScene(), 0.5f);
+}
+
+void Play_Screen::leaveTo(engine::Scene* next, float fadeSeconds) {
+  leaving_ = true;
+  engine::Director::getInstance()->replaceScene(next, fadeSeconds);
+}
+
+bool Play_Screen::answeredRight() const {
+  for (int s = 0; s < Name_Length; ++s) {
+    if (Answer_Box[s]->getTag() != Name_Chars[s]) return false;
+  }
+  return true;
 }

@@ -19,6 +19,15 @@ constexpr float kPopupSeconds = 1.0f;
 }  // namespace
 
 void Play_Screen::GET_HINT(float /*dt*/) {
+  // The screen is on its way out: the purchase would be paid for a level nobody plays on.
+  if (leaving_) return;
+  // Bought just before the answer was finished by hand, or on a level without an answer: there
+  // is nothing left to help with, so nothing is charged and the hint stays for sale.
+  if ((Hint_Choice == 1 || Hint_Choice == 2) && (Name_Length == 0 || answeredRight())) {
+    if (Hint_Choice == 1) Remove_Char_Ready = true;
+    if (Hint_Choice == 2) Name_Hint_Ready = true;
+    return;
+  }
   if (Hint_Choice == 1) {
     COIN_STORE -= kRemovePrice;
     Remove_Char_Method();
@@ -87,7 +96,7 @@ void Play_Screen::update(float /*dt*/) {
   storeCoins();
   // Reading and clearing in one step: a reward the host raises meanwhile waits for the next frame.
   if (Play_Scene_1::reward.exchange(false)) {
-    COIN_STORE += kReward;
+    creditCoins(kReward);
     storeCoins();
   }
   showCoins();

@@ -3,6 +3,7 @@
 // files share and the inspection report.
 #include "game/play/play_screen.h"
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -246,6 +247,12 @@ void Play_Screen::storeCoins() const {
   engine::SettingsStore* store = engine::SettingsStore::getInstance();
   store->setIntegerForKey(COIN_STORE_KEY, COIN_STORE);
   store->flush();
+}
+
+void Play_Screen::creditCoins(int amount) {
+  COIN_STORE = COIN_STORE > std::numeric_limits<int>::max() - amount
+                   ? std::numeric_limits<int>::max()
+                   : COIN_STORE + amount;
 }
 
 void Play_Screen::showCoins() { Coin_Label->setString(engine::stringFormat("%d", COIN_STORE)); }

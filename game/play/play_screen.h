@@ -125,6 +125,12 @@ class Play_Screen : public engine::Layer {
   void pressFeedback(engine::Node* button);
   void playEffect(const char* file) const;
   void storeCoins() const;
+  // Adds coins to the balance, stopping at the largest int instead of overflowing.
+  static void creditCoins(int amount);
+  // Every slot holds its answer letter (true for an empty answer as well).
+  bool answeredRight() const;
+  // Asks the director to replace this screen; from then on a pending purchase does nothing.
+  void leaveTo(engine::Scene* next, float fadeSeconds);
   void showCoins();
   void openPopup(engine::Sprite* const* nodes, const engine::Vec2* openedAt, int count);
   void closePopup(engine::Sprite* const* nodes, int count);
@@ -132,4 +138,5 @@ class Play_Screen : public engine::Layer {
   void dispatchPopupInput();
 
   const Category_Row* row_;
+  bool leaving_ = false;
 };

@@ -82,13 +82,13 @@ TEST_F(AppTest, StartHookLogsItsNameUnderMainAndCreatesTheApplication) {
   EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), nullptr) << "launch comes later";
 }
 
-TEST_F(AppTest, FirstLaunchWritesTheSevenDefaultsEachFlushedInOrder) {
+TEST_F(AppTest, FirstLaunchWritesTheSevenDefaultsEachFlushedWithTheMarkerLast) {
   launch();
   const std::vector<StoreOp> expected = {
-      set("ONE_TIME_LOAD_KEY", 1),  flush(), set("COIN_STORE_KEY", 1000),  flush(),
-      set("CURRENT_STEP_1_KEY", 1), flush(), set("CURRENT_STEP_2_KEY", 1), flush(),
-      set("CURRENT_STEP_3_KEY", 1), flush(), set("CURRENT_STEP_4_KEY", 1), flush(),
-      set("CURRENT_STEP_5_KEY", 1), flush()};
+      set("COIN_STORE_KEY", 1000),  flush(), set("CURRENT_STEP_1_KEY", 1), flush(),
+      set("CURRENT_STEP_2_KEY", 1), flush(), set("CURRENT_STEP_3_KEY", 1), flush(),
+      set("CURRENT_STEP_4_KEY", 1), flush(), set("CURRENT_STEP_5_KEY", 1), flush(),
+      set("ONE_TIME_LOAD_KEY", 1),  flush()};
   EXPECT_EQ(storeOps, expected);
   EXPECT_EQ(ONE_TIME_LOAD, 1);
   EXPECT_EQ(COIN_STORE, 1000);
@@ -108,6 +108,7 @@ TEST_F(AppTest, FirstLaunchWritesTheSevenDefaultsEachFlushedInOrder) {
 }
 
 TEST_F(AppTest, SecondLaunchWritesNothingAndGetsTheStoredValuesBack) {
+  writeList(3, std::vector<std::string>(10, "WORD"));
   launch();
   storeNow(COIN_STORE_KEY, 1240);
   storeNow(CURRENT_STEP_3_KEY, 7);
@@ -124,14 +125,18 @@ TEST_F(AppTest, SecondLaunchWritesNothingAndGetsTheStoredValuesBack) {
   EXPECT_EQ(screenClass(), "HelloWorld");
 }
 
-TEST_F(AppTest, MarkerWithoutStoredCoinsGivesZeroCoins) {
+// The absent levels read as 0, which is no level: they become level 1, stored in one flush.
+TEST_F(AppTest, MarkerWithoutStoredCoinsGivesZeroCoinsAndLevelOne) {
   storeNow(ONE_TIME_LOAD_KEY, 1);
   storeOps.clear();
   launch();
-  EXPECT_TRUE(storeOps.empty()) << ::testing::PrintToString(storeOps);
+  const std::vector<StoreOp> expected = {set("CURRENT_STEP_1_KEY", 1), set("CURRENT_STEP_2_KEY", 1),
+                                         set("CURRENT_STEP_3_KEY", 1), set("CURRENT_STEP_4_KEY", 1),
+                                         set("CURRENT_STEP_5_KEY", 1), flush()};
+  EXPECT_EQ(storeOps, expected);
   EXPECT_EQ(COIN_STORE, 0);
-  EXPECT_EQ(CURRENT_STEP_1, 0);
-  EXPECT_EQ(CURRENT_STEP_4, 0);
+  EXPECT_EQ(CURRENT_STEP_1, 1);
+  EXPECT_EQ(CURRENT_STEP_4, 1);
 }
 
 TEST_F(AppTest, LevelCountsAreTheEntryCountsOfTheFiveLists) {

@@ -198,7 +198,8 @@ TEST_P(PlayUnusableTest, GivesAnEmptyLevel) {
     std::remove((assetDir + "/Vehicle.plist").c_str());
   } else if (c.answer == "-") {
     writeList(4, {"CAR"});
-    CURRENT_STEP_4 = 2;
+    launchOnce();
+    CURRENT_STEP_4 = 2;  // after the launch, which would set a level beyond the list back to 1
   } else {
     writeList(4, {c.answer});
   }

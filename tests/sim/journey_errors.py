@@ -60,7 +60,9 @@ def script_error(binary, assets, data):
     check(err[0].endswith("unknown_command.sim:7: unknown command 'jump'"), f"line named: {err[0]}")
     status, dumps, err = run_script(binary, assets, "launch_dump.sim", data)
     check_eq((status, err), (0, []), "the next process runs")
-    check_eq(dumps[0]["store"], {"ONE_TIME_LOAD_KEY": 1, "COIN_STORE_KEY": 1234},
+    # The launch has set the packs' absent levels (0) to level 1.
+    levels = {f"CURRENT_STEP_{n}_KEY": 1 for n in range(1, 6)}
+    check_eq(dumps[0]["store"], {"ONE_TIME_LOAD_KEY": 1, "COIN_STORE_KEY": 1234, **levels},
              "the prepared store survives the error")
 
 

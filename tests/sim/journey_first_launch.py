@@ -10,9 +10,10 @@ import zlib
 
 from simdriver import (Sim, check, check_eq, box_on_screen, main, sounds, store_sets, word)
 
-FIRST_RUN_KEYS = {"ONE_TIME_LOAD_KEY": 1, "COIN_STORE_KEY": 1000, "CURRENT_STEP_1_KEY": 1,
-                  "CURRENT_STEP_2_KEY": 1, "CURRENT_STEP_3_KEY": 1, "CURRENT_STEP_4_KEY": 1,
-                  "CURRENT_STEP_5_KEY": 1}
+# In their write order: the first-run marker comes last.
+FIRST_RUN_KEYS = {"COIN_STORE_KEY": 1000, "CURRENT_STEP_1_KEY": 1, "CURRENT_STEP_2_KEY": 1,
+                  "CURRENT_STEP_3_KEY": 1, "CURRENT_STEP_4_KEY": 1, "CURRENT_STEP_5_KEY": 1,
+                  "ONE_TIME_LOAD_KEY": 1}
 
 
 def png_size_and_variety(path):

@@ -68,10 +68,13 @@ def prepared_store(binary, assets, data):
     for name, state in zip(("launch", "restart"), dumps):
         g = state["globals"]
         check_eq((g["COIN_STORE"], g["CURRENT_STEP_3"]), (1240, 7), f"{name}: stored state")
-        # Keys that were never written read as 0.
-        check_eq((g["CURRENT_STEP_1"], g["CURRENT_STEP_5"]), (0, 0), f"{name}: absent keys")
+        # Keys that were never written read as 0, which is no level: the first launch sets them
+        # to level 1 and stores that.
+        check_eq((g["CURRENT_STEP_1"], g["CURRENT_STEP_5"]), (1, 1), f"{name}: absent keys")
         check_eq(state["store"], {"ONE_TIME_LOAD_KEY": 1, "COIN_STORE_KEY": 1240,
-                                  "CURRENT_STEP_3_KEY": 7}, f"{name}: store file unchanged")
+                                  "CURRENT_STEP_1_KEY": 1, "CURRENT_STEP_2_KEY": 1,
+                                  "CURRENT_STEP_3_KEY": 7, "CURRENT_STEP_4_KEY": 1,
+                                  "CURRENT_STEP_5_KEY": 1}, f"{name}: store file")
     check_eq(store_sets(after_restart(dumps[1]["events"])), [], "no defaults after the restart")
 
     # A new process on the same store shows what the restart showed.

@@ -104,20 +104,26 @@ class Sim:
         check(not state["transition"], "the fade to the play screen has ended")
         return state
 
-    def spell_answer(self, state):
-        """Taps, slot by slot, a pool tile carrying the slot's letter; returns the last dump."""
-        m = state["members"]
-        length = m["Name_Length"]
-        answer = m["Name_Chars"][:length]
-        check(length > 0, "the level has an answer")
-        used = set()
-        for slot, letter in enumerate(answer):
-            tile = next((i for i, l in enumerate(m["Pool_Letters"])
-                         if l == letter and i not in used and m["Letter_State"][i] == 0), None)
-            check(tile is not None, f"a pool tile with {chr(letter)} for slot {slot}")
-            used.add(tile)
+    def spell_answer(self, state, slots=None):
+        """Taps, slot by slot, a pool tile carrying the slot's letter (the first `slots` slots, or
+        all of them); returns the last dump."""
+        for tile in answer_tiles(state)[:slots]:
             self.send(f"tap-node Letter_Tile[{tile}]", "frames 1")
         return self.dump()
+
+
+def answer_tiles(state):
+    """For each answer slot in turn, a distinct pool tile that carries the slot's letter."""
+    m = state["members"]
+    length = m["Name_Length"]
+    check(length > 0, "the level has an answer")
+    used = []
+    for slot, letter in enumerate(m["Name_Chars"][:length]):
+        tile = next((i for i, l in enumerate(m["Pool_Letters"])
+                     if l == letter and i not in used and m["Letter_State"][i] == 0), None)
+        check(tile is not None, f"a pool tile with {chr(letter)} for slot {slot}")
+        used.append(tile)
+    return used
 
 
 def run_script(binary, assets, script, data, host="none", seed=1):
@@ -129,6 +135,19 @@ def run_script(binary, assets, script, data, host="none", seed=1):
     done = subprocess.run(args, capture_output=True, text=True, timeout=60)
     dumps = [json.loads(line) for line in done.stdout.splitlines()]
     return done.returncode, dumps, done.stderr.splitlines()
+
+
+def assets_without(assets, missing, folder):
+    """Makes folder, with links to every asset file except those named in missing; returns it."""
+    os.makedirs(folder, exist_ok=True)
+    for name in os.listdir(assets):
+        if name not in missing:
+            os.symlink(os.path.join(os.path.abspath(assets), name), os.path.join(folder, name))
+    return folder
+
+
+def logs(events):
+    return [e["text"] for e in events if e["kind"] == "log"]
 
 
 def sounds(events, op="effect"):
