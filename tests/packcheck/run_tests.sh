@@ -48,6 +48,10 @@ open(path, "wb").write(bytes(data))
 EOF
 }
 
+# picture ARGS: alters a fixture picture (tests/packcheck/pictures.py, Debian's
+# python3 with python3-pil).
+picture() { /usr/bin/python3 "$here/pictures.py" "$@"; }
+
 # check NAME EXPECTED_EXIT PATTERN SETUP: copies the fixture, runs SETUP in it,
 # then expects packcheck's exit code and a line matching PATTERN (an extended
 # regex; empty means no "error:" line at all).
@@ -57,7 +61,7 @@ check() {
   cp -r "$fixture" "$dir"
   (cd "$dir" && eval "$setup")
   local output rc
-  output=$("$packcheck" "$dir" 2>&1)
+  output=$("$packcheck" ${allow:+--allow "$allow"} "$dir" 2>&1)
   rc=$?
   local ok=1
   [ "$rc" -eq "$want_rc" ] || ok=0
@@ -84,10 +88,19 @@ check key_from_zero          1     "^error: Bird.plist: key 'BIRD_0' is not BIRD
 check lowercase_answer       1     "^error: Vehicle.plist: VEHICLE_1 answer 'bus' is not"      'set_answer Vehicle.plist VEHICLE_1 bus'
 check answer_with_space      1     "^error: Vehicle.plist: VEHICLE_2 answer 'FIRE TRUCK'"      'set_answer Vehicle.plist VEHICLE_2 "FIRE TRUCK"'
 check answer_too_long        1     "^error: Animal.plist: ANIMAL_2 answer 'ABCDEFGHIJKLMNO'"   'set_answer Animal.plist ANIMAL_2 ABCDEFGHIJKLMNO'
-check answer_fourteen_ok     0     ''                                                         'set_answer Animal.plist ANIMAL_2 ABCDEFGHIJKLMN'
+check answer_fourteen_ok     0     ''                                                         'set_answer Animal.plist ANIMAL_2 CHARACTERISTIC'
 check empty_answer           1     "^error: Fruit.plist: FRUIT_1 answer '' is not"             'set_answer Fruit.plist FRUIT_1 ""'
 check duplicate_answer       1     '^error: Bird.plist: BIRD_2 answer OWL repeats BIRD_1'     'set_answer Bird.plist BIRD_2 OWL'
-check anagram_only_warns     0     '^warning: Fruit.plist: answers LEMON, MELON are anagrams'  'set_answer Fruit.plist FRUIT_1 LEMON; set_answer Fruit.plist FRUIT_2 MELON'
+check anagram               1     '^error: Fruit.plist: FRUIT_1 answer LEMON is an anagram of FRUIT_2 answer MELON' 'set_answer Fruit.plist FRUIT_1 LEMON; set_answer Fruit.plist FRUIT_2 MELON'
+check not_a_word            1     '^error: Vehicle.plist: VEHICLE_1 answer RACECAR is not in the word list' 'set_answer Vehicle.plist VEHICLE_1 RACECAR'
+check proper_noun_not_word  1     '^error: Animal.plist: ANIMAL_1 answer PARIS is not in the word list' 'set_answer Animal.plist ANIMAL_1 PARIS'
+check contains              1     '^error: Bird.plist: BIRD_1 answer CHICK is contained in BIRD_2 answer CHICKEN' 'set_answer Bird.plist BIRD_1 CHICK; set_answer Bird.plist BIRD_2 CHICKEN'
+check contains_allowed      0     ''                                                         'set_answer Animal.plist ANIMAL_1 ANT; set_answer Animal.plist ANIMAL_2 ELEPHANT'
+check off_centre            1     '^error: Animal_1.png: content is off centre by \+0.00 across, \+0.14 down' 'picture move Animal_1.png 0 12'
+check small_in_frame        1     '^error: Fruit_2.png: content spans only 0.50 of the frame' 'picture shrink Fruit_2.png 0.5'
+check nearly_blank          1     '^error: Vegetable_1.png: is nearly blank \(0.000 of the frame' 'picture clear Vegetable_1.png'
+check one_flat_colour       1     '^error: Bird_1.png: is nearly blank \(one flat colour\)'  'picture flat Bird_1.png'
+check same_image_shifted    1     '^error: Vehicle_2.png: is the same image as Animal_1.png'  'picture copy Animal_1.png Vehicle_2.png 3 -2'
 check missing_picture        1     '^error: Vegetable_2.png: missing \(picture of VEGETABLE_2\)' 'rm Vegetable_2.png'
 check png_bad_crc            1     '^error: Animal_1.png: has a damaged IDAT chunk'           'flip_byte Animal_1.png 45'
 check png_truncated          1     '^error: Bird_2.png: is truncated'                         'head -c 40 Bird_2.png > t && mv t Bird_2.png'
@@ -96,6 +109,36 @@ check missing_list           1     '^error: Vehicle.plist: missing'             
 check list_does_not_parse    1     '^error: Animal.plist: does not parse'                     'echo "<plist><dict><key>" > Animal.plist'
 check list_not_a_dict        1     '^error: Bird.plist: root is not a dictionary'             'python3 -c "import plistlib; plistlib.dump([\"OWL\"], open(\"Bird.plist\", \"wb\"))"'
 check empty_list             1     '^error: Fruit.plist: has no levels'                       'python3 -c "import plistlib; plistlib.dump({}, open(\"Fruit.plist\", \"wb\"))"'
+
+# Exceptions come from the allow-list, each with its reason.
+allow="$tmp/allow"
+printf 'word RACECAR a test exception\npair Bird CHICK CHICKEN a test exception\n' >"$allow"
+check word_allowed          0     ''                                                         'set_answer Vehicle.plist VEHICLE_1 RACECAR'
+check pair_allowed          0     ''                                                         'set_answer Bird.plist BIRD_1 CHICK; set_answer Bird.plist BIRD_2 CHICKEN'
+printf 'pair Bird CHICK CHICKEN\n' >"$allow"
+check allow_without_reason  1     'expected .word ANSWER REASON. or .pair PACK ANSWER ANSWER REASON.' ':'
+unset allow
+
+# The contact sheet: one page per pack, one cell per level.
+sheet_output=$("$packcheck" --sheet "$tmp/sheet.png" "$fixture" 2>&1)
+if [ $? -eq 0 ] && /usr/bin/python3 - "$tmp" <<'EOF'
+import sys
+from PIL import Image
+for pack in ["Animal", "Fruit", "Vegetable", "Vehicle", "Bird"]:
+    with Image.open(f"{sys.argv[1]}/sheet-{pack}.png") as page:
+        # two levels: one row of a five-column grid, and the pictures drawn in it
+        assert page.size == (1132, 328), page.size
+        colours = page.convert("RGB").getcolors(1 << 20)
+        assert len(colours) > 50, len(colours)
+EOF
+then
+  passed=$((passed + 1))
+  echo "ok   sheet_pages"
+else
+  failed=$((failed + 1))
+  echo "FAIL sheet_pages"
+  sed 's/^/     | /' <<<"$sheet_output"
+fi
 
 # The committed game assets must pass as they are.
 output=$("$packcheck" "$root/assets" 2>&1)
