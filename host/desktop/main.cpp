@@ -9,6 +9,8 @@
 #include "engine/core/log.h"
 #include "engine/director/application.h"
 #include "engine/platform/desktop/desktop_platform.h"
+#include "engine/store/settings_store.h"
+#include "host/desktop/progress_cli.h"
 #include "host/native/native_host.h"
 
 namespace {
@@ -22,6 +24,9 @@ const char* kUsage =
     "  --frames N        quit after N frames\n"
     "  --screenshot FILE write the last frame as a PNG before quitting\n"
     "  --verbose         print every log line (default: warnings and errors only)\n"
+    "  --export FILE     write progress and coins to FILE and exit\n"
+    "  --import FILE     load progress and coins from FILE and exit (asks before\n"
+    "                    lowering any of them; --yes does not ask)\n"
     "  --help            show this text\n"
     "Keys: Escape is the back key. Click or touch to play.\n";
 
@@ -40,6 +45,8 @@ int main(int argc, char** argv) {
   // The game's debug lines are for developers; a player's terminal shows only failures.
   engine::setStderrThreshold(engine::LogPriority::Warn);
   options.assetsDir = engine::FileUtils::defaultAssetRoot(kBuiltInAssets);
+  std::string exportFile, importFile;
+  bool yes = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -75,10 +82,26 @@ int main(int argc, char** argv) {
       options.screenshot = value("--screenshot");
     } else if (arg == "--verbose") {
       engine::setStderrThreshold(engine::LogPriority::Verbose);
+    } else if (arg == "--export") {
+      exportFile = value("--export");
+    } else if (arg == "--import") {
+      importFile = value("--import");
+    } else if (arg == "--yes") {
+      yes = true;
     } else {
       std::fprintf(stderr, "picname: unknown option %s (try --help)\n", arg.c_str());
       return 2;
     }
+  }
+  if (!exportFile.empty() || !importFile.empty()) {
+    if (!exportFile.empty() && !importFile.empty()) {
+      std::fprintf(stderr, "picname: --export and --import do not go together\n");
+      return 2;
+    }
+    const std::string store = options.dataDir.empty() ? engine::FileStoreBackend::defaultPath()
+                                                      : options.dataDir + "/settings.txt";
+    return exportFile.empty() ? desktop::importProgress(store, importFile, yes)
+                              : desktop::exportProgress(store, exportFile);
   }
   if (!engine::FileUtils::isDirectory(options.assetsDir)) {
     std::fprintf(stderr, "picname: asset folder %s not found (use --assets DIR)\n",
