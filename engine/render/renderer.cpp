@@ -1,33 +1,121 @@
-// Renderer base: collects quads into batches of one texture and blend mode, keeps the scissor
-// stack and counts draw calls; backends only implement submit().
+// Renderer base: collects quads into batches of one texture, blend mode and clip, moving a quad
+// into an earlier batch of its kind when no quad drawn since overlaps it; keeps the scissor stack
+// and counts draw calls; backends only implement submit().
 #include "engine/render/renderer.h"
 
+#include <algorithm>
+
+#include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
 
 namespace engine {
+
+namespace {
+
+// How many batches back a quad may move. The scan stops earlier at the first overlapping batch;
+// the bound keeps a frame of many small disjoint batches linear.
+constexpr size_t kLookBack = 16;
+
+// Overlap of the interiors: quads that only share an edge cover no pixel twice.
+bool overlaps(const Rect& a, const Rect& b) {
+  return a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() &&
+         b.getMinY() < a.getMaxY();
+}
+
+Rect boundsOf(const Quad& q) {
+  const float x0 = std::min(std::min(q.bl.x, q.br.x), std::min(q.tl.x, q.tr.x));
+  const float x1 = std::max(std::max(q.bl.x, q.br.x), std::max(q.tl.x, q.tr.x));
+  const float y0 = std::min(std::min(q.bl.y, q.br.y), std::min(q.tl.y, q.tr.y));
+  const float y1 = std::max(std::max(q.bl.y, q.br.y), std::max(q.tl.y, q.tr.y));
+  return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+Rect unionOf(const Rect& a, const Rect& b) {
+  const float x0 = std::min(a.getMinX(), b.getMinX());
+  const float y0 = std::min(a.getMinY(), b.getMinY());
+  const float x1 = std::max(a.getMaxX(), b.getMaxX());
+  const float y1 = std::max(a.getMaxY(), b.getMaxY());
+  return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+}  // namespace
 
 void Renderer::beginFrame(int pixelWidth, int pixelHeight, const Size& designSize) {
   pixelWidth_ = pixelWidth;
   pixelHeight_ = pixelHeight;
   designSize_ = designSize;
-  batch_.clear();
-  batchTexture_ = nullptr;
-  clips_.clear();
+  batchCount_ = 0;
+  clipRects_.clear();
+  clipStack_.clear();
   current_ = FrameStats();
 }
 
 void Renderer::endFrame() {
-  flush();
-  clips_.clear();
+  for (size_t i = 0; i < batchCount_; ++i) {
+    Batch& b = batches_[i];
+    submit(b.texture, b.blend, b.quads, b.clip >= 0 ? &clipRects_[b.clip] : nullptr);
+    ++current_.drawCalls;
+    b.quads.clear();
+    b.texture = nullptr;
+  }
+  batchCount_ = 0;
+  clipStack_.clear();
   last_ = current_;
 }
 
 void Renderer::drawQuad(Texture* texture, const Quad& quad, const BlendFunc& blend) {
   if (texture == nullptr) texture = TextureCache::getInstance()->whiteTexture();
-  if (!batch_.empty() && (texture != batchTexture_ || blend != batchBlend_)) flush();
-  batchTexture_ = texture;
-  batchBlend_ = blend;
-  batch_.push_back(quad);
+  if (texture == nullptr) return;
+
+  Rect bounds = boundsOf(quad);
+  const int clip = clipStack_.empty() ? -1 : clipStack_.back();
+  if (designSize_.width > 0 && designSize_.height > 0) {
+    const Rect frame(0, 0, designSize_.width, designSize_.height);
+    if (!overlaps(bounds, frame)) return;  // wholly outside the frame
+  }
+  if (clip >= 0) {
+    if (!overlaps(bounds, clipRects_[clip])) return;  // wholly clipped away
+    bounds = bounds.intersection(clipRects_[clip]);
+  }
+
+  Quad q = quad;
+  Texture* page = texture->getPage();
+  if (page != texture) {
+    // A region of an atlas: 0..1 across the image becomes its rectangle on the page.
+    const Rect& uv = texture->getRegion();
+    for (QuadVertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+      v->u = uv.getMinX() + v->u * uv.size.width;
+      v->v = uv.getMinY() + v->v * uv.size.height;
+    }
+  }
+  BlendFunc mode = blend;
+  if (blend == BlendFunc() && texture->isOpaque() && q.bl.a == 255 && q.br.a == 255 &&
+      q.tl.a == 255 && q.tr.a == 255) {
+    mode = BlendFunc::opaque();
+  }
+
+  // The newest batch of this kind that nothing drawn after it overlaps.
+  Batch* target = nullptr;
+  const size_t stop = batchCount_ > kLookBack ? batchCount_ - kLookBack : 0;
+  for (size_t i = batchCount_; i > stop; --i) {
+    Batch& b = batches_[i - 1];
+    if (b.texture == page && b.blend == mode && b.clip == clip) {
+      target = &b;
+      break;
+    }
+    if (overlaps(b.bounds, bounds)) break;
+  }
+  if (target == nullptr) {
+    if (batchCount_ == batches_.size()) batches_.emplace_back();
+    target = &batches_[batchCount_++];
+    target->texture = page;
+    target->blend = mode;
+    target->clip = clip;
+    target->bounds = bounds;
+  } else {
+    target->bounds = unionOf(target->bounds, bounds);
+  }
+  target->quads.push_back(q);
   ++current_.quads;
 }
 
@@ -44,20 +132,14 @@ void Renderer::drawRect(const Rect& rect, const Color4B& color) {
 }
 
 void Renderer::pushScissor(const Rect& worldRect) {
-  flush();
-  clips_.push_back(clips_.empty() ? worldRect : clips_.back().intersection(worldRect));
+  const Rect clip =
+      clipStack_.empty() ? worldRect : clipRects_[clipStack_.back()].intersection(worldRect);
+  clipStack_.push_back(static_cast<int>(clipRects_.size()));
+  clipRects_.push_back(clip);
 }
 
 void Renderer::popScissor() {
-  flush();
-  if (!clips_.empty()) clips_.pop_back();
-}
-
-void Renderer::flush() {
-  if (batch_.empty()) return;
-  submit(batchTexture_, batchBlend_, batch_, clips_.empty() ? nullptr : &clips_.back());
-  ++current_.drawCalls;
-  batch_.clear();
+  if (!clipStack_.empty()) clipStack_.pop_back();
 }
 
 }  // namespace engine

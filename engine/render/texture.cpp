@@ -26,10 +26,36 @@ Texture* Texture::createWithPixels(int width, int height, std::vector<uint8_t> r
   }
   texture->width_ = width;
   texture->height_ = height;
+  texture->opaque_ = width > 0 && height > 0;
+  for (size_t i = 3; i < rgba.size() && texture->opaque_; i += 4) texture->opaque_ = rgba[i] == 255;
   texture->pixels_ = std::move(rgba);
   texture->key_ = key;
   texture->autorelease();
   return texture;
+}
+
+Texture* Texture::createRegion(Texture* page, int width, int height, const Rect& uv, bool opaque,
+                               const std::string& key) {
+  if (page == nullptr || width <= 0 || height <= 0) return nullptr;
+  Texture* texture = new (std::nothrow) Texture();
+  if (texture == nullptr) return nullptr;
+  page->retain();
+  texture->page_ = page->getPage();
+  if (texture->page_ != page) {
+    texture->page_->retain();
+    page->release();
+  }
+  texture->width_ = width;
+  texture->height_ = height;
+  texture->region_ = uv;
+  texture->opaque_ = opaque;
+  texture->key_ = key;
+  texture->autorelease();
+  return texture;
+}
+
+Texture::~Texture() {
+  if (page_ != nullptr) page_->release();
 }
 
 Texture* Texture::createWithImageData(const uint8_t* data, size_t size, const std::string& key) {

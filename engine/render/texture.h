@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry.h"
 #include "engine/core/ref.h"
 
 namespace engine {
@@ -20,6 +21,11 @@ class Texture : public Ref {
   static Texture* createWithImageData(const uint8_t* data, size_t size,
                                       const std::string& key = "");
 
+  // A region of an atlas page (retained): an image of width x height pixels whose texture
+  // coordinates are uv (0..1 on the page). Autoreleased; nullptr without a page.
+  static Texture* createRegion(Texture* page, int width, int height, const Rect& uv, bool opaque,
+                               const std::string& key);
+
   int getWidth() const { return width_; }
   int getHeight() const { return height_; }
   const std::vector<uint8_t>& getPixels() const { return pixels_; }
@@ -29,13 +35,24 @@ class Texture : public Ref {
   unsigned getVersion() const { return version_; }
   void markDirty() { ++version_; }
 
+  // Every pixel fully opaque (alpha 255): such quads can be drawn without blending.
+  bool isOpaque() const { return opaque_; }
+  // The texture that holds the pixels: the atlas page of a region, else this texture.
+  Texture* getPage() { return page_ != nullptr ? page_ : this; }
+  // The region's texture coordinates on its page ((0, 0, 1, 1) for a whole texture).
+  const Rect& getRegion() const { return region_; }
+
   // Renderer-owned GPU handle and the version it holds.
   unsigned gpuHandle = 0;
   unsigned gpuVersion = 0;
 
  private:
   Texture() = default;
+  ~Texture() override;
   int width_ = 0, height_ = 0;
+  bool opaque_ = false;
+  Texture* page_ = nullptr;  // retained; nullptr = this texture holds its pixels
+  Rect region_{0, 0, 1, 1};
   std::vector<uint8_t> pixels_;
   std::string key_;
   unsigned version_ = 1;

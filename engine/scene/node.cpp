@@ -275,7 +275,8 @@ ActionManager* Node::getActionManager() const {
 // Drawing ------------------------------------------------------------------------------------
 
 void Node::visit(Renderer* renderer, const AffineTransform& parentToWorld) {
-  if (!visible_) return;
+  // At scale 0 the node and everything under it cover no pixel.
+  if (!visible_ || scaleX_ == 0.0f || scaleY_ == 0.0f) return;
   const AffineTransform toWorld = parentToWorld.concat(getNodeToParentTransform());
   const std::vector<Node*>& children = getChildren();
   size_t i = 0;

@@ -180,24 +180,26 @@ TEST_F(RenderCpuTest, SpriteDrawsOneTintedQuadWithTheImageTopAtVZero) {
   EXPECT_FLOAT_EQ(renderer.batches[0].quads[0].tr.x, 50);
 }
 
-TEST_F(RenderCpuTest, QuadsBatchWhileTextureAndBlendStayTheSame) {
+TEST_F(RenderCpuTest, QuadsBatchByTextureAndBlendUnlessAnotherKindCoversThem) {
   const int n = 10;
   struct Case {
     const char* what;
     bool alternate, blendBreak;
+    float spacing;
     unsigned drawCalls;
   };
   const Case cases[] = {
-      {"one texture", false, false, 1},
-      {"alternating textures", true, false, n},
-      {"one texture, blend change in the middle", false, true, 2},
+      {"one texture", false, false, 10, 1},
+      {"alternating textures side by side: one batch each", true, false, 10, 2},
+      {"alternating textures, each over the one before: in order", true, false, 1, n},
+      {"one texture, blend change in the middle", false, true, 10, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Node* root = Node::create();
     for (int i = 0; i < n; ++i) {
       Sprite* s = Sprite::create(c.alternate && i % 2 ? "green_2x2.png" : "red_blue_4x2.png");
-      s->setPosition(static_cast<float>(i * 10), 0);
+      s->setPosition(10 + i * c.spacing, 10);
       if (c.blendBreak && i >= n / 2) s->setBlendFunc(1, 0x0303);
       root->addChild(s);
     }
@@ -205,33 +207,42 @@ TEST_F(RenderCpuTest, QuadsBatchWhileTextureAndBlendStayTheSame) {
     renderer.frame(root);
     EXPECT_EQ(renderer.lastFrameStats().drawCalls, c.drawCalls);
     EXPECT_EQ(renderer.lastFrameStats().quads, static_cast<unsigned>(n));
-    EXPECT_EQ(renderer.batches.size(), c.drawCalls);
+    ASSERT_EQ(renderer.batches.size(), c.drawCalls);
+    if (c.alternate && c.spacing == 10) {
+      // Every sprite of one image, in the order they were drawn.
+      ASSERT_EQ(renderer.batches[0].quads.size(), 5u);
+      for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(renderer.batches[0].quads[i].bl.x, 8 + i * 20);
+    }
   }
 }
 
-TEST_F(RenderCpuTest, ScissorFlushesAndIntersectsWithTheCurrentClip) {
+TEST_F(RenderCpuTest, ScissorIntersectsTheCurrentClipAndHiddenQuadsAreDropped) {
   RecordingRenderer r;
   r.beginFrame(768, 1024, Size(768, 1024));
   r.drawRect(Rect(0, 0, 10, 10), Color4B::WHITE);
   r.pushScissor(Rect(0, 0, 100, 100));
   r.drawRect(Rect(0, 0, 10, 10), Color4B::WHITE);
   r.pushScissor(Rect(50, 50, 100, 100));
-  r.drawRect(Rect(0, 0, 10, 10), Color4B::WHITE);
+  r.drawRect(Rect(0, 0, 10, 10), Color4B::WHITE);  // wholly outside the clip
+  r.drawRect(Rect(40, 40, 20, 20), Color4B::WHITE);
   r.popScissor();
-  r.drawRect(Rect(0, 0, 10, 10), Color4B::WHITE);
+  r.drawRect(Rect(0, 0, 10, 10), Color4B::WHITE);  // back in the first clip: joins its batch
   r.popScissor();
-  r.drawRect(Rect(0, 0, 10, 10), Color4B::WHITE);
+  r.drawRect(Rect(0, 0, 10, 10), Color4B::WHITE);    // over the clipped batch: after it
+  r.drawRect(Rect(768, 0, 10, 10), Color4B::WHITE);  // beyond the frame's right edge
+  r.drawRect(Rect(0, -10, 10, 10), Color4B::WHITE);  // just below it
   r.endFrame();
 
-  ASSERT_EQ(r.batches.size(), 5u);
+  ASSERT_EQ(r.batches.size(), 4u);
   EXPECT_FALSE(r.batches[0].clipped);
   EXPECT_TRUE(r.batches[1].clipped);
   EXPECT_EQ(r.batches[1].clip.size, Size(100, 100));
+  EXPECT_EQ(r.batches[1].quads.size(), 2u);
   EXPECT_EQ(r.batches[2].clip.origin, Vec2(50, 50));
   EXPECT_EQ(r.batches[2].clip.size, Size(50, 50));
-  EXPECT_EQ(r.batches[3].clip.size, Size(100, 100));
-  EXPECT_FALSE(r.batches[4].clipped);
-  EXPECT_EQ(r.lastFrameStats().drawCalls, 5u);
+  EXPECT_FALSE(r.batches[3].clipped);
+  EXPECT_EQ(r.lastFrameStats().drawCalls, 4u);
+  EXPECT_EQ(r.lastFrameStats().quads, 5u);
 
   // Stats belong to one frame.
   r.beginFrame(768, 1024, Size(768, 1024));
@@ -239,6 +250,56 @@ TEST_F(RenderCpuTest, ScissorFlushesAndIntersectsWithTheCurrentClip) {
   r.endFrame();
   EXPECT_EQ(r.lastFrameStats().drawCalls, 1u);
   EXPECT_EQ(r.lastFrameStats().quads, 1u);
+}
+
+TEST_F(RenderCpuTest, OpaqueQuadsOfTheDefaultBlendDrawWithoutBlending) {
+  Texture* solid = Texture::createWithPixels(1, 1, {9, 9, 9, 255});
+  Texture* seeThrough = Texture::createWithPixels(2, 1, {9, 9, 9, 255, 9, 9, 9, 254});
+  const BlendFunc additive{0x0302, 1};
+  struct Case {
+    const char* what;
+    Texture* texture;
+    uint8_t alpha;
+    BlendFunc blend;
+    BlendFunc drawn;
+  };
+  const Case cases[] = {
+      {"opaque texture, opaque colour", solid, 255, BlendFunc(), BlendFunc::opaque()},
+      {"opaque texture, translucent colour", solid, 254, BlendFunc(), BlendFunc()},
+      {"a texture with one translucent pixel", seeThrough, 255, BlendFunc(), BlendFunc()},
+      {"another blend", solid, 255, additive, additive},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingRenderer r;
+    r.beginFrame(768, 1024, Size(768, 1024));
+    Quad q;
+    q.bl = {0, 0, 0, 1, 255, 255, 255, c.alpha};
+    q.br = {10, 0, 1, 1, 255, 255, 255, c.alpha};
+    q.tl = {0, 10, 0, 0, 255, 255, 255, c.alpha};
+    q.tr = {10, 10, 1, 0, 255, 255, 255, c.alpha};
+    r.drawQuad(c.texture, q, c.blend);
+    r.endFrame();
+    ASSERT_EQ(r.batches.size(), 1u);
+    EXPECT_EQ(r.batches[0].blend, c.drawn);
+  }
+}
+
+TEST_F(RenderCpuTest, NodesAtScaleZeroAreNotDrawn) {
+  Node* root = Node::create();
+  Node* popup = Node::create();
+  popup->setScale(0);
+  popup->addChild(Sprite::create("red_blue_4x2.png"));
+  root->addChild(popup);
+  Sprite* flat = Sprite::create("red_blue_4x2.png");
+  flat->setScaleY(0);
+  root->addChild(flat);
+  RecordingRenderer renderer;
+  renderer.frame(root);
+  EXPECT_EQ(renderer.lastFrameStats().quads, 0u);
+  popup->setScale(1);
+  renderer.frame(root);
+  EXPECT_EQ(renderer.lastFrameStats().quads, 1u);
 }
 
 TEST_F(RenderCpuTest, FontMeasuresWidestLineAndLineCount) {

@@ -170,26 +170,41 @@ Sprite* spriteAt(const char* file, float x, float y) {
   return s;
 }
 
-TEST_F(GLRendererTest, ConsecutiveQuadsOfOneTextureAndBlendShareADrawCall) {
+TEST_F(GLRendererTest, QuadsOfOneTextureBlendAndClipShareADrawCallUnlessCovered) {
   const std::vector<BatchCase> cases = {
       {"ten sprites of one image",
        [](Scene* s) {
          for (int i = 0; i < 10; ++i) s->addChild(spriteAt("quads.png", 20 + i * 36, 100));
        },
        1, 10},
-      {"two images alternating",
+      {"two images alternating side by side: each image one batch",
        [](Scene* s) {
          for (int i = 0; i < 4; ++i)
            s->addChild(spriteAt(i % 2 ? "disc.png" : "quads.png", 20 + i * 36, 100));
        },
+       2, 4},
+      {"two images alternating, each over the one before: drawn in order",
+       [](Scene* s) {
+         for (int i = 0; i < 4; ++i)
+           s->addChild(spriteAt(i % 2 ? "disc.png" : "quads.png", 20 + i * 10, 100));
+       },
        4, 4},
-      {"an additive sprite between two normal ones",
+      {"an additive sprite between two normal ones, apart",
        [](Scene* s) {
          s->addChild(spriteAt("disc.png", 20, 100));
          Sprite* add = spriteAt("disc.png", 60, 100);
          add->setBlendFunc(kGlSrcAlpha, kGlOne);
          s->addChild(add);
          s->addChild(spriteAt("disc.png", 100, 100));
+       },
+       2, 3},
+      {"an additive sprite under the next normal one",
+       [](Scene* s) {
+         s->addChild(spriteAt("disc.png", 20, 100));
+         Sprite* add = spriteAt("disc.png", 60, 100);
+         add->setBlendFunc(kGlSrcAlpha, kGlOne);
+         s->addChild(add);
+         s->addChild(spriteAt("disc.png", 70, 100));
        },
        3, 3},
       {"solid sprites share the white texture",
@@ -211,7 +226,7 @@ TEST_F(GLRendererTest, ConsecutiveQuadsOfOneTextureAndBlendShareADrawCall) {
          }
        },
        1, 8},
-      {"a clipping view splits the run of one image",
+      {"a clipping view's sprites batch apart; the sprite after it joins the first",
        [](Scene* s) {
          s->addChild(spriteAt("quads.png", 20, 200));
          ScrollView* view = ScrollView::create();
@@ -224,7 +239,7 @@ TEST_F(GLRendererTest, ConsecutiveQuadsOfOneTextureAndBlendShareADrawCall) {
          s->addChild(view);
          s->addChild(spriteAt("quads.png", 100, 200));
        },
-       3, 4},
+       2, 4},
   };
   for (const BatchCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,6 +251,21 @@ TEST_F(GLRendererTest, ConsecutiveQuadsOfOneTextureAndBlendShareADrawCall) {
     EXPECT_EQ(renderer()->lastFrameStats().drawCalls, c.drawCalls);
     EXPECT_EQ(renderer()->lastFrameStats().quads, c.quads);
   }
+}
+
+TEST_F(GLRendererTest, AQuadMovedIntoAnEarlierBatchKeepsWhatLiesOverIt) {
+  startEngine(240, 240, 480, 480);
+  Scene* scene = Scene::create();
+  scene->addChild(spriteAt("quads.png", 20, 100));   // 4..36 x 84..116
+  scene->addChild(spriteAt("disc.png", 24, 108));    // over its green quadrant
+  scene->addChild(spriteAt("quads.png", 200, 100));  // apart: joins the first batch
+  director()->runWithScene(scene);
+  frames(1);
+  EXPECT_EQ(renderer()->lastFrameStats().drawCalls, 2u);
+  Image img = frame();
+  expectColor(img, 12, (480 - 108) / 2, 255, 255, 255);  // the disc's centre, over green
+  expectColor(img, 3, (480 - 114) / 2, 255, 0, 0);       // red beyond the disc
+  expectColor(img, 96, (480 - 108) / 2, 255, 0, 0);      // the second image's red quadrant
 }
 
 TEST_F(GLRendererTest, BatchedSpritesAllReachTheFramebuffer) {

@@ -255,9 +255,15 @@ void GLES2Renderer::submit(Texture* texture, const BlendFunc& blend, const std::
   if (program_ == 0 || quads.empty()) return;
 
   glBindTexture(GL_TEXTURE_2D, textureFor(texture));
-  // Destination alpha stays opaque whatever the colour blend, so the framebuffer never turns
-  // see-through (a browser canvas would show the page behind it).
-  glBlendFuncSeparate(blend.src, blend.dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (blend.isOpaque()) {
+    // Opaque pixels replace what is below; alpha 255 keeps the framebuffer opaque.
+    glDisable(GL_BLEND);
+  } else {
+    glEnable(GL_BLEND);
+    // Destination alpha stays opaque whatever the colour blend, so the framebuffer never turns
+    // see-through (a browser canvas would show the page behind it).
+    glBlendFuncSeparate(blend.src, blend.dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  }
 
   if (clip != nullptr) {
     int x0 = static_cast<int>(std::lround(clip->getMinX() * scaleX_));

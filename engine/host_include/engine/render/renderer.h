@@ -1,8 +1,11 @@
-// Renderer: receives textured, tinted quads in world (design) coordinates, batches consecutive
-// quads with the same texture and blend mode into one draw call, clips by scissor rectangles and
-// counts draw calls and quads per frame. Backends (GLES2, or none) implement submit().
+// Renderer: receives textured, tinted quads in world (design) coordinates and batches quads of
+// the same texture, blend mode and clip into one draw call: a quad joins an earlier batch of its
+// kind when nothing drawn since overlaps it, so the picture is the same. Quads wholly outside the
+// frame or the clip are dropped, fully opaque ones are drawn without blending. Counts draw calls
+// and quads per frame. Backends (GLES2, or none) implement submit(), called at endFrame().
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +31,10 @@ struct BlendFunc {
   unsigned dst = 0x0303;  // GL_ONE_MINUS_SRC_ALPHA
   bool operator==(const BlendFunc& o) const { return src == o.src && dst == o.dst; }
   bool operator!=(const BlendFunc& o) const { return !(*this == o); }
+  // Blending off: the source replaces the destination (ONE, ZERO). The renderer uses it for opaque
+  // quads of the default blend, whose result is the same.
+  static BlendFunc opaque() { return BlendFunc{1, 0}; }
+  bool isOpaque() const { return src == 1 && dst == 0; }
 };
 
 struct FrameStats {
@@ -41,10 +48,11 @@ class Renderer {
 
   // Starts a frame for a framebuffer of the given pixels showing the given design area.
   virtual void beginFrame(int pixelWidth, int pixelHeight, const Size& designSize);
-  // Ends the frame: flushes the last batch. lastFrameStats() then holds this frame's counts.
+  // Ends the frame: submits the batches in order. lastFrameStats() then holds this frame's counts.
   virtual void endFrame();
 
-  // Queues one quad (texture nullptr = solid white texture tinted by the vertex colours).
+  // Queues one quad (texture nullptr = solid white texture tinted by the vertex colours; a region
+  // of an atlas draws from its page, texture coordinates 0..1 mapped onto the region).
   void drawQuad(Texture* texture, const Quad& quad, const BlendFunc& blend = BlendFunc());
   // A solid rectangle in world coordinates.
   void drawRect(const Rect& rect, const Color4B& color);
@@ -64,11 +72,18 @@ class Renderer {
   Size designSize_;
 
  private:
-  void flush();
-  std::vector<Quad> batch_;
-  Texture* batchTexture_ = nullptr;
-  BlendFunc batchBlend_;
-  std::vector<Rect> clips_;
+  struct Batch {
+    Texture* texture = nullptr;
+    BlendFunc blend;
+    int clip = -1;  // index into clipRects_, -1 = none
+    Rect bounds;    // union of the quads' bounds (clipped), for the overlap test
+    std::vector<Quad> quads;
+  };
+  // Batches kept from earlier frames reuse their storage.
+  std::vector<Batch> batches_;
+  size_t batchCount_ = 0;
+  std::vector<Rect> clipRects_;  // every clip of this frame
+  std::vector<int> clipStack_;   // indices into clipRects_
   FrameStats current_, last_;
 };
 

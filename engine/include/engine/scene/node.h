@@ -124,8 +124,8 @@ class Node : public Ref {
   ActionManager* getActionManager() const;
 
   // Drawing --------------------------------------------------------------------------------
-  // Visits children with z < 0, draws itself, then children with z >= 0. Invisible nodes and
-  // their subtrees are skipped.
+  // Visits children with z < 0, draws itself, then children with z >= 0. Invisible nodes, nodes
+  // at scale 0 and their subtrees are skipped.
   virtual void visit(Renderer* renderer, const AffineTransform& parentToWorld);
   // Draws this node only, with its node-to-world transform.
   virtual void draw(Renderer* /*renderer*/, const AffineTransform& /*nodeToWorld*/) {}
