@@ -1,6 +1,6 @@
-// A game session for the benchmarks, on the shipped assets: a temporary settings file, a seeded
-// random source, a log sink that only counts and the silent sound engine, brought to one of the
-// screens a player sits on.
+// A game session for the benchmarks, on the shipped assets: the harness's game process with a
+// temporary settings file, a seeded random source, a log sink that only counts and the silent
+// sound engine, brought to one of the screens a player sits on.
 #pragma once
 
 #include <filesystem>
@@ -10,20 +10,17 @@
 #include <system_error>
 
 #include "bench_support.h"
-#include "engine/core/file_utils.h"
-#include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/director/application.h"
 #include "engine/director/director.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
-#include "engine/store/settings_store.h"
 #include "game/app/game_state.h"
 #include "game/menus/level_screen.h"
 #include "game/play/play_scenes.h"
 #include "game/play/play_screen.h"
+#include "host/harness/game_process.h"
 
 namespace bench {
 
@@ -68,31 +65,19 @@ class GameSession {
       error_ = "cannot lay out the asset folder from " PICNAME_ASSETS_DIR;
       return;
     }
-    engine::Director::reset();
-    engine::FileUtils::getInstance()->setAssetRoot(assets_.path());
-    engine::setLogSink(&log_);
-    engine::setRandomSource(&random_);
-    engine::SettingsStore::getInstance()->open(
-        std::make_unique<engine::FileStoreBackend>(data_.path() + "/settings.txt"));
-    game::resetGameState();
-    Play_Scene_1::reward.store(false);
-    platform_ = std::make_unique<engine::HeadlessPlatform>(framePixels);
+    harness::GameSetup setup;
+    setup.assetsDir = assets_.path();
+    setup.storePath = data_.path() + "/settings.txt";
+    setup.log = &log_;
+    setup.random = &random_;
+    process_ = std::make_unique<harness::GameProcess>(setup);
     engine::Director::getInstance()->setRenderer(renderer);
-    engine_start_hook();
-    if (engine::Application::getInstance() == nullptr || !platform_->launch()) {
+    if (!process_->launch(framePixels)) {
       error_ = "the game did not launch";
       return;
     }
+    platform_ = process_->platform();
     launched_ = true;
-  }
-
-  ~GameSession() {
-    engine::Director::reset();
-    delete engine::Application::getInstance();
-    platform_.reset();
-    engine::SettingsStore::getInstance()->close();
-    engine::setLogSink(nullptr);
-    engine::setRandomSource(nullptr);
   }
 
   GameSession(const GameSession&) = delete;
@@ -143,10 +128,11 @@ class GameSession {
   }
 
  private:
-  TempDir data_, assets_;
+  TempDir data_{"picname-bench"}, assets_{"picname-bench"};
   CountingLogSink log_;
   engine::SeededRandomSource random_{20240601};
-  std::unique_ptr<engine::HeadlessPlatform> platform_;
+  std::unique_ptr<harness::GameProcess> process_;
+  engine::HeadlessPlatform* platform_ = nullptr;  // the process's
   bool launched_ = false;
   std::string error_;
 };

@@ -36,7 +36,7 @@ class StoreFixture {
   size_t fileBytes() const { return engine::SettingsText::serialize(store()->values()).size(); }
 
  private:
-  bench::TempDir dir_;
+  bench::TempDir dir_{"picname-bench"};
   bench::CountingLogSink log_;
   bool flushedOnce_ = false;
 };

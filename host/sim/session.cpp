@@ -15,7 +15,6 @@
 
 #include "engine/core/file_utils.h"
 #include "engine/core/random.h"
-#include "engine/director/application.h"
 #include "engine/director/director.h"
 #include "engine/director/gl_view.h"
 #include "engine/input/key_code.h"
@@ -23,8 +22,8 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
 #include "engine/store/settings_store.h"
-#include "game/app/game_state.h"
-#include "game/play/play_scenes.h"
+#include "host/harness/game_process.h"
+#include "host/harness/temp_dir.h"
 #include "host/sim/kill_switch.h"
 #include "host/sim/screen_report.h"
 #include "host/sim/state_json.h"
@@ -94,33 +93,20 @@ bool needsLaunch(const std::string& command) {
 Session::Session(Options options) : options_(std::move(options)) {}
 
 Session::~Session() {
-  engine::Director::reset();
-  delete engine::Application::getInstance();
-  platform_.reset();
+  process_.reset();
   offscreen_.reset();
-  engine::SettingsStore* store = engine::SettingsStore::getInstance();
-  store->setObserver(nullptr);
-  store->close();
-  engine::SoundEngine::setInstance(nullptr);
-  engine::setLogSink(nullptr);
-  engine::setRandomSource(nullptr);
   recorder_.setBeforeEvent(nullptr);
   jvm_.reset();
-  if (tempData_) {
-    std::error_code ec;
-    std::filesystem::remove_all(options_.dataDir, ec);
-  }
 }
 
 bool Session::start(std::string* error) {
   if (options_.dataDir.empty()) {
-    char pattern[] = "/tmp/picname-sim-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    tempData_ = std::make_unique<harness::TempDir>("picname-sim");
+    if (!tempData_->ok()) {
       *error = "cannot make a temporary data folder in /tmp";
       return false;
     }
-    options_.dataDir = pattern;
-    tempData_ = true;
+    options_.dataDir = tempData_->path();
   } else {
     std::error_code ec;
     std::filesystem::create_directories(options_.dataDir, ec);
@@ -131,17 +117,21 @@ bool Session::start(std::string* error) {
   }
   storePath_ = options_.dataDir + "/settings.txt";
 
-  installRecorders();
-  engine::FileUtils::getInstance()->setAssetRoot(options_.assetsDir);
+  if (options_.seeded) random_ = std::make_unique<engine::SeededRandomSource>(options_.seed);
+  harness::GameSetup setup;
+  setup.assetsDir = options_.assetsDir;
+  setup.storePath = storePath_;
+  setup.log = &recorder_;
+  setup.sound = recorder_.soundEngine();
+  setup.random = random_.get();
+  setup.wrapStore = [this](std::unique_ptr<engine::StoreBackend> file) {
+    return std::make_unique<KillSwitchBackend>(std::move(file), &killAfterWrites_);
+  };
+  process_ = std::make_unique<harness::GameProcess>(setup);
   engine::SettingsStore::getInstance()->setObserver(
       [this](engine::SettingsStore::Op op, const std::string& key, int value) {
         recorder_.add(storeEvent(op, key, value));
       });
-  openStore();
-  if (options_.seeded) {
-    random_ = std::make_unique<engine::SeededRandomSource>(options_.seed);
-    engine::setRandomSource(random_.get());
-  }
 
   if (options_.jvm) {
 #if PICNAME_SIM_JVM
@@ -164,16 +154,6 @@ bool Session::start(std::string* error) {
 #endif
   }
   return true;
-}
-
-void Session::installRecorders() {
-  engine::setLogSink(&recorder_);
-  engine::SoundEngine::setInstance(recorder_.soundEngine());
-}
-
-void Session::openStore() {
-  engine::SettingsStore::getInstance()->open(std::make_unique<KillSwitchBackend>(
-      std::make_unique<engine::FileStoreBackend>(storePath_), &killAfterWrites_));
 }
 
 Session::Result Session::run(const std::vector<std::string>& words, std::string* error) {
@@ -288,10 +268,10 @@ Session::Result Session::run(const std::vector<std::string>& words, std::string*
 }
 
 Session::Result Session::launch(std::string* error) {
-  platform_ = std::make_unique<engine::HeadlessPlatform>(options_.screen);
   engine::Director::getInstance()->setSceneObserver(
       [this](engine::Scene* scene, float fade) { recorder_.add(sceneEvent(scene, fade)); });
-  engine_start_hook();
+  process_->start(options_.screen);
+  platform_ = process_->platform();
   // The launch runs the first frame.
   recorder_.setFrame(1);
   bool ok = platform_->launch();
@@ -307,13 +287,8 @@ Session::Result Session::restart(std::string* error) {
   recorder_.restart();
   // As if the process were killed: every scene, callback and listener, the application object,
   // the globals and the reward flag go; the store is read again from its file.
-  engine::Director::reset();
-  delete engine::Application::getInstance();
-  platform_.reset();
-  game::resetGameState();
-  Play_Scene_1::reward.store(false);
-  engine::SettingsStore::getInstance()->close();
-  openStore();
+  process_->restart();
+  platform_ = nullptr;
   if (options_.seeded) {
     // A new process with the same seed draws the same letters again.
     random_ = std::make_unique<engine::SeededRandomSource>(options_.seed);

@@ -17,6 +17,11 @@ class OffscreenGL;
 class SeededRandomSource;
 }  // namespace engine
 
+namespace harness {
+class GameProcess;
+class TempDir;
+}  // namespace harness
+
 namespace sim {
 
 class JvmHost;
@@ -54,19 +59,18 @@ class Session {
   Result reward(int times, std::string* error);
   Result tapNode(const std::string& name, std::string* error);
   Result screenshot(const std::string& file, std::string* error);
-  void installRecorders();
-  void openStore();
   Json dump();
   Json readStoreFile() const;
 
   Options options_;
   std::string storePath_;
-  bool tempData_ = false;
+  std::unique_ptr<harness::TempDir> tempData_;  // the data folder when none was given
   bool launched_ = false;
   unsigned long frame_ = 0;  // frames stepped since the launch
   EventRecorder recorder_;
-  std::unique_ptr<engine::HeadlessPlatform> platform_;
   std::unique_ptr<engine::SeededRandomSource> random_;
+  std::unique_ptr<harness::GameProcess> process_;
+  engine::HeadlessPlatform* platform_ = nullptr;  // the process's, while the game runs
   std::unique_ptr<JvmHost> jvm_;
   std::unique_ptr<engine::OffscreenGL> offscreen_;
   bool offscreenFailed_ = false;

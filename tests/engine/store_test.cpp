@@ -20,6 +20,7 @@
 #include "engine/core/log.h"
 #include "engine/store/settings_store.h"
 #include "engine/store/settings_text.h"
+#include "host/harness/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -53,9 +54,8 @@ std::vector<std::string> filesStartingWith(const std::string& dir, const std::st
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/picname-store-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(tmp_.ok());
+    dir_ = tmp_.path();
     path_ = dir_ + "/settings.txt";
     engine::setLogSink(&logs);
   }
@@ -63,8 +63,6 @@ class StoreTest : public ::testing::Test {
     store()->setObserver(nullptr);
     store()->close();
     engine::setLogSink(nullptr);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   static SettingsStore* store() { return SettingsStore::getInstance(); }
   void openStore(const std::string& path) {
@@ -73,6 +71,7 @@ class StoreTest : public ::testing::Test {
   void openStore() { openStore(path_); }
 
   engine::RecordingLogSink logs;
+  harness::TempDir tmp_{"picname-store"};  // removed after TearDown
   std::string dir_, path_;
 };
 

@@ -46,23 +46,13 @@ class AppTest : public gametest::GameTest {
     GameTest::TearDown();
   }
 
-  // What the store holds in its file, read back by a fresh store.
-  void reopenStore() {
-    engine::SettingsStore::getInstance()->open(
-        std::make_unique<engine::FileStoreBackend>(dataDir + "/settings.txt"));
-  }
   void storeNow(const char* key, int value) {
     engine::SettingsStore::getInstance()->setIntegerForKey(key, value);
     engine::SettingsStore::getInstance()->flush();
   }
-  // The process ends and starts again: engine, application and globals are new; the settings
-  // file and the assets stay.
+  // The process ends and starts again, with new recordings.
   void restartProcess() {
-    engine::Director::reset();
-    delete engine::Application::getInstance();
-    platform.reset();
-    game::resetGameState();
-    reopenStore();
+    GameTest::restartProcess();
     sound.clear();
     logs.clear();
   }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -14,7 +13,6 @@
 #include <vector>
 
 #include "engine/audio/sound_engine.h"
-#include "engine/core/file_utils.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/director/application.h"
@@ -25,6 +23,8 @@
 #include "engine/store/settings_store.h"
 #include "game/app/game_state.h"
 #include "game/play/play_scenes.h"
+#include "host/harness/game_process.h"
+#include "host/harness/temp_dir.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -81,11 +81,9 @@ inline const char* const kKeyPrefixes[5] = {"ANIMAL", "FRUIT", "VEGETABLE", "VEH
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = makeTempDir();
-    assetDir = root_ + "/assets";
-    dataDir = root_ + "/data";
-    mkdirs(assetDir);
-    mkdirs(dataDir);
+    ASSERT_TRUE(root_.ok());
+    assetDir = root_.subdir("assets");
+    dataDir = root_.subdir("data");
     for (const auto& img : imageSizes()) writeImage(img.name, img.width, img.height);
     copyFile(fontSource(), assetDir + "/arial.ttf");
     writeParticle("Bubble_BG_Part.plist", "bubble.png", -1, 20);
@@ -93,35 +91,35 @@ class GameTest : public ::testing::Test {
     // Five lists of three levels each unless a test writes its own.
     for (int n = 0; n < 5; ++n) writeList(n + 1, {"CAT", "LION", "ZEBRA"});
 
-    engine::Director::reset();
-    engine::FileUtils::getInstance()->setAssetRoot(assetDir);
-    engine::setLogSink(&logs);
-    engine::SoundEngine::setInstance(&sound);
-    engine::SettingsStore::getInstance()->open(
-        std::make_unique<engine::FileStoreBackend>(dataDir + "/settings.txt"));
-    game::resetGameState();
-    Play_Scene_1::reward.store(false);
+    harness::GameSetup setup;
+    setup.assetsDir = assetDir;
+    setup.storePath = dataDir + "/settings.txt";
+    setup.log = &logs;
+    setup.sound = &sound;
+    process_ = std::make_unique<harness::GameProcess>(setup);
   }
 
   void TearDown() override {
-    engine::Director::reset();
-    delete engine::Application::getInstance();
-    platform.reset();
-    engine::SettingsStore::getInstance()->close();
-    engine::SoundEngine::setInstance(nullptr);
-    engine::setLogSink(nullptr);
-    engine::setRandomSource(nullptr);
-    std::string cmd = "rm -rf '" + root_ + "'";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", root_.c_str());
+    platform = nullptr;
+    process_.reset();
   }
 
   // The start hook, then the platform's launch (which runs the first frame).
   void launch(engine::Size screen = engine::Size(768, 1024)) {
-    platform = std::make_unique<engine::HeadlessPlatform>(screen);
-    engine_start_hook();
-    ASSERT_NE(engine::Application::getInstance(), nullptr);
+    bool started = process_->start(screen);
+    platform = process_->platform();
+    ASSERT_TRUE(started) << "the start hook made no application object";
     ASSERT_TRUE(platform->launch());
   }
+
+  // The process ends and starts again: engine, application, globals and reward flag are new;
+  // the settings file and the assets stay. launch() is next.
+  void restartProcess() {
+    platform = nullptr;
+    process_->restart();
+  }
+  // The store opened again on its file.
+  void reopenStore() { process_->reopenStore(); }
 
   // The running screen: the first child of the running scene.
   engine::Node* screen() const {
@@ -225,23 +223,14 @@ class GameTest : public ::testing::Test {
     std::ofstream out(to, std::ios::binary);
     out << in.rdbuf();
   }
-  static void mkdirs(const std::string& dir) {
-    std::string cmd = "mkdir -p '" + dir + "'";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not create %s\n", dir.c_str());
-  }
-  static std::string makeTempDir() {
-    char tmpl[] = "/tmp/picname-test-XXXXXX";
-    char* dir = mkdtemp(tmpl);
-    return dir ? dir : "/tmp";
-  }
-
   engine::RecordingSoundEngine sound;
   engine::RecordingLogSink logs;
-  std::unique_ptr<engine::HeadlessPlatform> platform;
+  engine::HeadlessPlatform* platform = nullptr;  // the process's, after launch()
   std::string assetDir, dataDir;
 
  private:
-  std::string root_;
+  harness::TempDir root_{"picname-test"};
+  std::unique_ptr<harness::GameProcess> process_;
 };
 
 }  // namespace gametest

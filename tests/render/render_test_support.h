@@ -17,6 +17,7 @@
 #include "engine/director/gl_view.h"
 #include "engine/platform/offscreen/offscreen_gl.h"
 #include "engine/render/gl/png_writer.h"
+#include "host/harness/temp_dir.h"
 
 namespace rendertest {
 
@@ -43,17 +44,16 @@ inline Image readFrame(engine::OffscreenGL& gl) {
   return img;
 }
 
-// Fixture images, written once per process into a temporary asset folder:
+// Fixture images, written once per process into a temporary asset folder (removed at exit):
 //   quads.png  32x32, opaque quadrants: red top left, green top right, blue bottom left, white
 //              bottom right
 //   disc.png   32x32, a white disc whose alpha falls off at the rim
 //   bar.png    24x8, opaque yellow
 inline const std::string& fixtureAssets() {
+  static harness::TempDir folder("picname-render");
   static std::string dir;
   if (!dir.empty()) return dir;
-  char pattern[] = "/tmp/picname-render-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  dir = made ? made : "/tmp";
+  dir = folder.ok() ? folder.path() : "/tmp";
   std::vector<uint8_t> quads(32 * 32 * 4), disc(32 * 32 * 4), bar(24 * 8 * 4);
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {

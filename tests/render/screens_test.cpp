@@ -3,25 +3,20 @@
 // category screen, and the first Animal level with a seeded random source.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "engine/audio/sound_engine.h"
-#include "engine/core/file_utils.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/director/application.h"
 #include "engine/director/director.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/scene/inspector.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
-#include "engine/store/settings_store.h"
-#include "game/app/game_state.h"
-#include "game/menus/hello_world.h"
-#include "game/play/play_scenes.h"
+#include "host/harness/game_process.h"
+#include "host/harness/temp_dir.h"
 #include "render_test_support.h"
 
 namespace {
@@ -48,37 +43,23 @@ constexpr int kFrameW = 384, kFrameH = 512;
 class ScreensTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/picname-screens-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    ASSERT_NE(dir, nullptr);
-    dataDir_ = dir;
-    Director::reset();
+    ASSERT_TRUE(data_.ok());
     gl_ = &rendertest::offscreen(kFrameW, kFrameH);
     ASSERT_TRUE(gl_->isCreated());
-    FileUtils::getInstance()->setAssetRoot(PICNAME_ASSETS_DIR);
-    setLogSink(&log_);
-    SoundEngine::setInstance(&sound_);
-    SettingsStore::getInstance()->open(
-        std::make_unique<FileStoreBackend>(dataDir_ + "/settings.txt"));
-    game::resetGameState();
-    setRandomSource(&random_);
-    platform_ = std::make_unique<HeadlessPlatform>(Size(kFrameW, kFrameH));
+    harness::GameSetup setup;
+    setup.assetsDir = PICNAME_ASSETS_DIR;
+    setup.storePath = data_.path() + "/settings.txt";
+    setup.log = &log_;
+    setup.sound = &sound_;
+    setup.random = &random_;
+    process_ = std::make_unique<harness::GameProcess>(setup);
     Director::getInstance()->setRenderer(gl_->renderer());
-    engine_start_hook();
-    ASSERT_NE(Application::getInstance(), nullptr);
-    ASSERT_TRUE(platform_->launch());
+    ASSERT_TRUE(process_->launch(Size(kFrameW, kFrameH)));
+    platform_ = process_->platform();
   }
   void TearDown() override {
-    Director::reset();
-    delete Application::getInstance();
-    platform_.reset();
-    SettingsStore::getInstance()->close();
-    SoundEngine::setInstance(nullptr);
-    setLogSink(nullptr);
-    setRandomSource(nullptr);
-    std::string cmd = "rm -rf '" + dataDir_ + "'";
-    if (std::system(cmd.c_str()) != 0)
-      std::fprintf(stderr, "could not remove %s\n", dataDir_.c_str());
+    platform_ = nullptr;
+    process_.reset();
   }
 
   Node* screen() const {
@@ -105,9 +86,10 @@ class ScreensTest : public ::testing::Test {
   }
   rendertest::Image frame() { return rendertest::readFrame(*gl_); }
 
-  std::string dataDir_;
+  harness::TempDir data_{"picname-screens"};
   engine::OffscreenGL* gl_ = nullptr;
-  std::unique_ptr<HeadlessPlatform> platform_;
+  std::unique_ptr<harness::GameProcess> process_;
+  HeadlessPlatform* platform_ = nullptr;  // the process's
   RecordingLogSink log_;
   RecordingSoundEngine sound_;
   SeededRandomSource random_{20240601};

@@ -3,11 +3,14 @@
 
 #include <cmath>
 
+#include "engine/audio/sound_engine.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/director/application.h"
 #include "engine/director/director.h"
 #include "engine/director/gl_view.h"
 #include "engine/input/event_dispatcher.h"
+#include "engine/store/settings_store.h"
 
 namespace engine {
 
@@ -85,6 +88,19 @@ void HeadlessPlatform::enterBackground() {
 
 void HeadlessPlatform::enterForeground() {
   if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
+}
+
+void endEngineProcess() {
+  Director::reset();
+  delete Application::getInstance();
+  SettingsStore::getInstance()->close();
+}
+
+void restoreEngineServices() {
+  SettingsStore::getInstance()->setObserver(nullptr);
+  SoundEngine::setInstance(nullptr);
+  setLogSink(nullptr);
+  setRandomSource(nullptr);
 }
 
 }  // namespace engine

@@ -46,4 +46,13 @@ class HeadlessPlatform {
   unsigned long frames_ = 0;  // frames stepped; time_ = frames_ / 60 without accumulated drift
 };
 
+// Ends the engine's part of a process as if the process were killed: the director with every
+// scene, scheduled callback and listener, then the application object, then the settings
+// store's file (closed; an installed observer stays). Hosts and tests call it before the game
+// starts again in the same process, and at their end.
+void endEngineProcess();
+// Puts back the defaults of what a host installs for a run: no log sink, the silent sound
+// engine, the C library's randomness and no settings observer.
+void restoreEngineServices();
+
 }  // namespace engine
