@@ -8,37 +8,11 @@
 #include "engine/director/gl_view.h"
 #include "engine/store/dictionary.h"
 #include "engine/store/settings_store.h"
+#include "game/app/category_table.h"
 #include "game/app/game_state.h"
-#include "game/menus/hello_world.h"
+#include "game/app/routes.h"
 
 namespace {
-
-struct PersistedGlobal {
-  const char* const* key;
-  int* value;
-};
-
-// The globals written as first-run defaults and loaded at every launch, in their write order.
-const PersistedGlobal kPersisted[] = {
-    {&COIN_STORE_KEY, &COIN_STORE},         {&CURRENT_STEP_1_KEY, &CURRENT_STEP_1},
-    {&CURRENT_STEP_2_KEY, &CURRENT_STEP_2}, {&CURRENT_STEP_3_KEY, &CURRENT_STEP_3},
-    {&CURRENT_STEP_4_KEY, &CURRENT_STEP_4}, {&CURRENT_STEP_5_KEY, &CURRENT_STEP_5},
-};
-
-struct CategoryList {
-  const char* file;
-  int* levelCount;
-  int* progress;
-  const char* const* progressKey;
-};
-
-const CategoryList kCategoryLists[] = {
-    {"Animal.plist", &MAX_1, &CURRENT_STEP_1, &CURRENT_STEP_1_KEY},
-    {"Fruit.plist", &MAX_2, &CURRENT_STEP_2, &CURRENT_STEP_2_KEY},
-    {"Vegetable.plist", &MAX_3, &CURRENT_STEP_3, &CURRENT_STEP_3_KEY},
-    {"Vehicle.plist", &MAX_4, &CURRENT_STEP_4, &CURRENT_STEP_4_KEY},
-    {"Bird.plist", &MAX_5, &CURRENT_STEP_5, &CURRENT_STEP_5_KEY},
-};
 
 // Every write is flushed at once, so a crash never loses more than the write in progress.
 void storeInteger(const char* key, int value) {
@@ -53,14 +27,15 @@ void storeInteger(const char* key, int value) {
 void correctStoredLevels() {
   engine::SettingsStore* store = engine::SettingsStore::getInstance();
   bool corrected = false;
-  for (const CategoryList& list : kCategoryLists) {
-    const int count = *list.levelCount;
-    const int old = *list.progress;
+  for (int n = 1; n <= kCategoryCount; ++n) {
+    const Category_Row& row = categoryRow(n);
+    const int count = *row.level_count;
+    const int old = *row.progress;
     if (count < 1 || (old >= 1 && old <= count)) continue;
-    engine::log("%s: stored level %d is outside 1..%d; level 1 instead", *list.progressKey, old,
+    engine::log("%s: stored level %d is outside 1..%d; level 1 instead", *row.progress_key, old,
                 count);
-    *list.progress = 1;
-    store->setIntegerForKey(*list.progressKey, 1);
+    *row.progress = 1;
+    store->setIntegerForKey(*row.progress_key, 1);
     corrected = true;
   }
   if (corrected) store->flush();
@@ -103,22 +78,29 @@ bool Game_App::applicationDidFinishLaunching() {
     // The defaults are the globals' initial values. The marker goes last: a first launch
     // interrupted before it simply runs again.
     ONE_TIME_LOAD = 1;
-    for (const PersistedGlobal& g : kPersisted) storeInteger(*g.key, *g.value);
+    storeInteger(COIN_STORE_KEY, COIN_STORE);
+    for (int n = 1; n <= kCategoryCount; ++n) {
+      storeInteger(*categoryRow(n).progress_key, *categoryRow(n).progress);
+    }
     storeInteger(ONE_TIME_LOAD_KEY, ONE_TIME_LOAD);
   }
-  for (const PersistedGlobal& g : kPersisted) *g.value = store->getIntegerForKey(*g.key);
+  COIN_STORE = store->getIntegerForKey(COIN_STORE_KEY);
+  for (int n = 1; n <= kCategoryCount; ++n) {
+    *categoryRow(n).progress = store->getIntegerForKey(*categoryRow(n).progress_key);
+  }
 
   if (MUSIC == 1) {
     engine::SoundEngine::getInstance()->playBackgroundMusic("BG.mp3", true);
   }
 
-  for (const CategoryList& list : kCategoryLists) {
-    *list.levelCount =
-        static_cast<int>(engine::Dictionary::createWithContentsOfFile(list.file).count());
+  for (int n = 1; n <= kCategoryCount; ++n) {
+    const Category_Row& row = categoryRow(n);
+    *row.level_count =
+        static_cast<int>(engine::Dictionary::createWithContentsOfFile(row.list_file).count());
   }
   correctStoredLevels();
 
-  director->runWithScene(HelloWorld::createScene());
+  game::follow(game::Route::Launch);
   return true;
 }
 

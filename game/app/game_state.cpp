@@ -1,14 +1,24 @@
 // The global game state, its initial values, its settings keys, and the table hosts use to dump
-// or reset it.
+// or reset it (its per-category part comes from the category table).
 #include "game/app/game_state.h"
 
-int MUSIC = 1;
-int COIN_STORE = 1000;
-int CURRENT_STEP_1 = 1;
-int CURRENT_STEP_2 = 1;
-int CURRENT_STEP_3 = 1;
-int CURRENT_STEP_4 = 1;
-int CURRENT_STEP_5 = 1;
+#include <vector>
+
+#include "game/app/category_table.h"
+
+namespace {
+constexpr int kSoundOn = 1;
+constexpr int kStartingCoins = 1000;
+constexpr int kFirstLevel = 1;
+}  // namespace
+
+int MUSIC = kSoundOn;
+int COIN_STORE = kStartingCoins;
+int CURRENT_STEP_1 = kFirstLevel;
+int CURRENT_STEP_2 = kFirstLevel;
+int CURRENT_STEP_3 = kFirstLevel;
+int CURRENT_STEP_4 = kFirstLevel;
+int CURRENT_STEP_5 = kFirstLevel;
 int MAX_1 = 0;
 int MAX_2 = 0;
 int MAX_3 = 0;
@@ -29,40 +39,35 @@ namespace game {
 
 namespace {
 
-const GlobalEntry kGlobals[] = {
-    {"MUSIC", &MUSIC},
-    {"COIN_STORE", &COIN_STORE},
-    {"CURRENT_STEP_1", &CURRENT_STEP_1},
-    {"CURRENT_STEP_2", &CURRENT_STEP_2},
-    {"CURRENT_STEP_3", &CURRENT_STEP_3},
-    {"CURRENT_STEP_4", &CURRENT_STEP_4},
-    {"CURRENT_STEP_5", &CURRENT_STEP_5},
-    {"MAX_1", &MAX_1},
-    {"MAX_2", &MAX_2},
-    {"MAX_3", &MAX_3},
-    {"MAX_4", &MAX_4},
-    {"MAX_5", &MAX_5},
-    {"ONE_TIME_LOAD", &ONE_TIME_LOAD},
-    {"LOAD_ADD", &LOAD_ADD},
-};
+// In declaration order: the progress globals of every category, then their level counts.
+std::vector<GlobalEntry> buildGlobals() {
+  std::vector<GlobalEntry> table = {{"MUSIC", &MUSIC, kSoundOn},
+                                    {"COIN_STORE", &COIN_STORE, kStartingCoins}};
+  for (int n = 1; n <= kCategoryCount; ++n) {
+    table.push_back({categoryRow(n).progress_name, categoryRow(n).progress, kFirstLevel});
+  }
+  for (int n = 1; n <= kCategoryCount; ++n) {
+    table.push_back({categoryRow(n).level_count_name, categoryRow(n).level_count, 0});
+  }
+  table.push_back({"ONE_TIME_LOAD", &ONE_TIME_LOAD, 0});
+  table.push_back({"LOAD_ADD", &LOAD_ADD, 0});
+  return table;
+}
 
-// Initial values, in the order of kGlobals.
-const int kInitial[] = {1, 1000, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
-
-static_assert(sizeof kGlobals / sizeof kGlobals[0] == sizeof kInitial / sizeof kInitial[0],
-              "every global needs its initial value");
+const std::vector<GlobalEntry>& globals() {
+  static const std::vector<GlobalEntry> table = buildGlobals();
+  return table;
+}
 
 }  // namespace
 
 const GlobalEntry* globalTable(int* count) {
-  if (count != nullptr) *count = static_cast<int>(sizeof kGlobals / sizeof kGlobals[0]);
-  return kGlobals;
+  if (count != nullptr) *count = static_cast<int>(globals().size());
+  return globals().data();
 }
 
 void resetGameState() {
-  int count = 0;
-  const GlobalEntry* table = globalTable(&count);
-  for (int i = 0; i < count; ++i) *table[i].value = kInitial[i];
+  for (const GlobalEntry& g : globals()) *g.value = g.initial;
 }
 
 }  // namespace game

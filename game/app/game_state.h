@@ -31,6 +31,7 @@ namespace game {
 struct GlobalEntry {
   const char* name;
   int* value;
+  int initial;  // the value it has when the process starts
 };
 // Every global integer by name, in declaration order (for hosts that dump the state).
 const GlobalEntry* globalTable(int* count);

@@ -11,8 +11,8 @@
 #include "engine/scene/inspector.h"
 #include "engine/scene/sprite.h"
 #include "game/app/game_state.h"
+#include "game/app/routes.h"
 #include "game/bridge/ad_call_jni.h"
-#include "game/menus/level_screen.h"
 
 engine::Scene* HelloWorld::createScene() { return engine::Scene::createWithLayer<HelloWorld>(); }
 
@@ -95,7 +95,7 @@ bool HelloWorld::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
     Play_Btn->runAction(
         engine::Sequence::create(engine::ScaleTo::create(0.2f, 0.8f * Scale_X, 0.8f * Scale_Y),
                                  engine::ScaleTo::create(0.2f, Scale_X, Scale_Y)));
-    engine::Director::getInstance()->replaceScene(Level_Screen::createScene(), 0.5f);
+    game::follow(game::Route::TitlePlay);
   }
   return true;
 }

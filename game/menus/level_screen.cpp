@@ -18,28 +18,16 @@
 #include "engine/scene/sprite.h"
 #include "engine/ui/button.h"
 #include "engine/ui/scroll_view.h"
+#include "game/app/category_table.h"
 #include "game/app/game_state.h"
-#include "game/menus/hello_world.h"
-#include "game/play/play_scenes.h"
+#include "game/app/routes.h"
 
 namespace {
 
-// One row per category, 1 to 5 in order.
-struct PackRow {
-  const char* packImage;  // normal and pressed
-  const char* playImage;  // normal and pressed
-  float listY;            // design y inside the list's content (x is 384)
-  void (Level_Screen::*open)();
-  const int* step;  // the category's next level
-  const int* max;   // the category's level count
-};
-
-const PackRow kPacks[5] = {
-    {"Level_1.png", "LVL_Play.png", 1400, &Level_Screen::Level_Method_1, &CURRENT_STEP_1, &MAX_1},
-    {"Level_2.png", "LVL_Play2.png", 1100, &Level_Screen::Level_Method_2, &CURRENT_STEP_2, &MAX_2},
-    {"Level_3.png", "LVL_Play.png", 800, &Level_Screen::Level_Method_3, &CURRENT_STEP_3, &MAX_3},
-    {"Level_4.png", "LVL_Play.png", 500, &Level_Screen::Level_Method_4, &CURRENT_STEP_4, &MAX_4},
-    {"Level_5.png", "LVL_Play2.png", 200, &Level_Screen::Level_Method_5, &CURRENT_STEP_5, &MAX_5},
+// The press handler of each category's play button, in category order.
+void (Level_Screen::*const kOpen[kCategoryCount])() = {
+    &Level_Screen::Level_Method_1, &Level_Screen::Level_Method_2, &Level_Screen::Level_Method_3,
+    &Level_Screen::Level_Method_4, &Level_Screen::Level_Method_5,
 };
 
 // The list view is the visible height / 1.19 tall and its content 1.85 times that.
@@ -109,23 +97,24 @@ bool Level_Screen::init() {
   addChild(Pack_Scroll, 3);
 
   for (int i = 0; i < 5; ++i) {
-    const PackRow& row = kPacks[i];
-    engine::Button* pack = engine::Button::create(row.packImage, row.packImage, "");
+    const Category_Row& row = categoryRow(i + 1);
+    engine::Button* pack = engine::Button::create(row.pack_image, row.pack_image, "");
     pack->setTouchEnabled(true);
     pack->setScale(Scale_X, Scale_Y);
-    pack->setPosition(designPoint(384, row.listY));
+    pack->setPosition(designPoint(384, row.list_y));
     Pack_Scroll->addChild(pack);
     Pack_Btns_[i] = pack;
   }
 
   // The small play button is the pack's only way in; its press pulses the big pack button.
   for (int i = 0; i < 5; ++i) {
-    engine::Button* play = engine::Button::create(kPacks[i].playImage, kPacks[i].playImage, "");
+    const char* image = categoryRow(i + 1).play_image;
+    engine::Button* play = engine::Button::create(image, image, "");
     play->setTouchEnabled(true);
     play->setPosition(engine::Vec2(200, 120));
     Pack_Btns_[i]->addChild(play, 0);
     engine::Button* pack = Pack_Btns_[i];
-    void (Level_Screen::*open)() = kPacks[i].open;
+    void (Level_Screen::*open)() = kOpen[i];
     play->addClickEventListener([this, pack, open](engine::Node*) {
       pressPulse(pack);
       (this->*open)();
@@ -134,7 +123,8 @@ bool Level_Screen::init() {
   }
 
   for (int i = 0; i < 5; ++i) {
-    const std::string progress = engine::stringFormat("%d/%d", *kPacks[i].step - 1, *kPacks[i].max);
+    const Category_Row& row = categoryRow(i + 1);
+    const std::string progress = engine::stringFormat("%d/%d", *row.progress - 1, *row.level_count);
     Progress_Labels[i] = engine::Label::createWithTTF(progress, "arial.ttf", 50);
     Progress_Labels[i]->setPosition(engine::Vec2(200, 50));
     Pack_Btns_[i]->addChild(Progress_Labels[i], 3);
@@ -190,30 +180,28 @@ void Level_Screen::pressPulse(engine::Node* button) const {
                                engine::ScaleTo::create(0.2f, Scale_X, Scale_Y)));
 }
 
-void Level_Screen::openCategory(engine::Scene* (*sceneFactory)()) {
+void Level_Screen::openCategory(int pack) {
   if (MUSIC == 1) {
     engine::SoundEngine::getInstance()->playEffect("magic_effect.mp3", false, 1.0f, 0.0f, 1.0f);
   }
-  engine::Director::getInstance()->replaceScene(sceneFactory(), 1.0f);
+  game::follow(game::Route::PacksPlay, pack);
 }
 
-void Level_Screen::Level_Method_1() { openCategory(&Play_Scene_1::createScene); }
-void Level_Screen::Level_Method_2() { openCategory(&Play_Scene_2::createScene); }
-void Level_Screen::Level_Method_3() { openCategory(&Play_Scene_3::createScene); }
-void Level_Screen::Level_Method_4() { openCategory(&Play_Scene_4::createScene); }
-void Level_Screen::Level_Method_5() { openCategory(&Play_Scene_5::createScene); }
+void Level_Screen::Level_Method_1() { openCategory(1); }
+void Level_Screen::Level_Method_2() { openCategory(2); }
+void Level_Screen::Level_Method_3() { openCategory(3); }
+void Level_Screen::Level_Method_4() { openCategory(4); }
+void Level_Screen::Level_Method_5() { openCategory(5); }
 
 void Level_Screen::Home_Method() {
   if (MUSIC == 1) {
     engine::SoundEngine::getInstance()->playEffect("Click_1.mp3", false, 1.0f, 0.0f, 1.0f);
   }
-  engine::Director::getInstance()->replaceScene(HelloWorld::createScene(), 1.0f);
+  game::follow(game::Route::PacksBackButton);
 }
 
 void Level_Screen::onKeyReleased(engine::KeyCode key, engine::Event* /*event*/) {
-  if (key == engine::KeyCode::KEY_BACK) {
-    engine::Director::getInstance()->replaceScene(HelloWorld::createScene(), 0.5f);
-  }
+  if (key == engine::KeyCode::KEY_BACK) game::follow(game::Route::PacksBackKey);
 }
 
 bool Level_Screen::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {

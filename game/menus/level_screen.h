@@ -76,8 +76,8 @@ class Level_Screen : public engine::Layer {
   engine::Vec2 designPoint(float x, float y) const;
   // Scale to 0.9 of the screen scale and back, 0.2 s each way.
   void pressPulse(engine::Node* button) const;
-  // Shared body of Level_Method_1 .. Level_Method_5.
-  void openCategory(engine::Scene* (*sceneFactory)());
+  // Shared body of Level_Method_1 .. Level_Method_5, for category 1..5.
+  void openCategory(int pack);
 
   // For inspection only; the buttons are owned by the scene graph and reached by the handlers
   // through their captures.

@@ -4,10 +4,7 @@
 
 #include "engine/actions/action_intervals.h"
 #include "engine/core/log.h"
-#include "engine/director/director.h"
 #include "engine/scene/particle_effect.h"
-#include "game/menus/hello_world.h"
-#include "game/menus/level_screen.h"
 #include "game/play/play_screen.h"
 
 using engine::Color3B;
@@ -61,7 +58,7 @@ void Play_Screen::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/) {
 void Play_Screen::dispatchPlayInput() {
   if (hits(Back_Btn)) {
     pressFeedback(Back_Btn);
-    leaveTo(Level_Screen::createScene(), 0.5f);
+    leave(game::Route::PlayBack);
   }
   if (hits(Name_Hint_Btn) && Name_Hint_Ready) {
     pressFeedback(Name_Hint_Btn);
@@ -105,11 +102,11 @@ void Play_Screen::dispatchPlayInput() {
 void Play_Screen::dispatchPopupInput() {
   if (hits(Next_Btn)) {
     pressFeedback(Next_Btn);
-    leaveTo(row().create_scene(), 0.5f);
+    leave(game::Route::PlayNext);
   }
   if (hits(Home_Btn)) {
     pressFeedback(Home_Btn);
-    leaveTo(HelloWorld::createScene(), 0.5f);
+    leave(game::Route::PlayHome);
   }
   if (hits(Popup_Yes_Btn)) {
     pressFeedback(Popup_Yes_Btn);
@@ -199,12 +196,12 @@ void Play_Screen::Name_Compare() {
 
 void Play_Screen::onKeyReleased(engine::KeyCode key, engine::Event* /*event*/) {
   if (key != engine::KeyCode::KEY_BACK) return;
-  leaveTo(Level_Screen::createScene(), 0.5f);
+  leave(game::Route::PlayBack);
 }
 
-void Play_Screen::leaveTo(engine::Scene* next, float fadeSeconds) {
+void Play_Screen::leave(game::Route route) {
   leaving_ = true;
-  engine::Director::getInstance()->replaceScene(next, fadeSeconds);
+  game::follow(route, row().number);
 }
 
 bool Play_Screen::answeredRight() const {

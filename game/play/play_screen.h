@@ -11,7 +11,8 @@
 #include "engine/scene/layer.h"
 #include "engine/scene/particle_effect.h"
 #include "engine/scene/sprite.h"
-#include "game/play/category_table.h"
+#include "game/app/category_table.h"
+#include "game/app/routes.h"
 
 class Play_Screen : public engine::Layer {
  public:
@@ -129,8 +130,8 @@ class Play_Screen : public engine::Layer {
   static void creditCoins(int amount);
   // Every slot holds its answer letter (true for an empty answer as well).
   bool answeredRight() const;
-  // Asks the director to replace this screen; from then on a pending purchase does nothing.
-  void leaveTo(engine::Scene* next, float fadeSeconds);
+  // Follows a route away from this screen; from then on a pending purchase does nothing.
+  void leave(game::Route route);
   void showCoins();
   void openPopup(engine::Sprite* const* nodes, const engine::Vec2* openedAt, int count);
   void closePopup(engine::Sprite* const* nodes, int count);

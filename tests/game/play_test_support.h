@@ -19,8 +19,8 @@
 #include "engine/scene/inspector.h"
 #include "engine/store/settings_store.h"
 #include "fake_host_vm.h"
+#include "game/app/category_table.h"
 #include "game/app/game_state.h"
-#include "game/play/category_table.h"
 #include "game/play/play_scenes.h"
 #include "game/play/play_screen.h"
 #include "game_test_support.h"
@@ -86,7 +86,7 @@ class PlayTest : public gametest::GameTest {
   Play_Screen* open(int n, engine::RandomSource* random = nullptr) {
     launchOnce();
     if (random != nullptr) engine::setRandomSource(random);
-    engine::Director::getInstance()->replaceScene(categoryRow(n).create_scene(), 0);
+    engine::Director::getInstance()->replaceScene(game::createScreen(game::Screen::Play, n), 0);
     platform->stepFrames(1);
     return play();
   }
