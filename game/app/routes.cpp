@@ -18,10 +18,10 @@ struct Route_Row {
 };
 
 const Route_Row kRoutes[] = {
-    {Route::Launch, Screen::Title, 0.0f},          {Route::TitlePlay, Screen::Packs, 0.5f},
-    {Route::PacksPlay, Screen::Play, 1.0f},        {Route::PacksBackButton, Screen::Title, 1.0f},
-    {Route::PacksBackKey, Screen::Title, 0.5f},    {Route::PlayBack, Screen::Packs, 0.5f},
-    {Route::PlayNext, Screen::Play, 0.5f},         {Route::PlayHome, Screen::Title, 0.5f},
+    {Route::Launch, Screen::Title, 0.0f},       {Route::TitlePlay, Screen::Packs, 0.5f},
+    {Route::PacksPlay, Screen::Play, 1.0f},     {Route::PacksBackButton, Screen::Title, 1.0f},
+    {Route::PacksBackKey, Screen::Title, 0.5f}, {Route::PlayBack, Screen::Packs, 0.5f},
+    {Route::PlayNext, Screen::Play, 0.5f},      {Route::PlayHome, Screen::Title, 0.5f},
 };
 
 // The play screen class of each category, in category order.
