@@ -4,8 +4,8 @@
 
 #include "engine/store/settings_store.h"
 #include "engine/store/settings_text.h"
+#include "game/app/category_table.h"
 #include "game/app/game_state.h"
-#include "game/play/category_table.h"
 
 namespace progress {
 
