@@ -89,6 +89,29 @@ bool exists(const std::string& path) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// StoreBackend
+
+bool StoreBackend::load(std::map<std::string, int>& out) {
+  out.clear();
+  std::string text, why;
+  const Fetch fetched = fetch(text, why);
+  if (fetched == Fetch::Absent) return true;
+  if (fetched == Fetch::Text && SettingsText::parse(text, out, &why)) return true;
+  out.clear();
+  // Keep the damaged data for inspection instead of overwriting it on the next flush.
+  std::string where, error;
+  if (setAside(text, where, error)) {
+    logWarning("settings: %s is damaged (%s); moved it to %s and started with no keys",
+               describe().c_str(), why.c_str(), where.c_str());
+  } else {
+    logWarning(
+        "settings: %s is damaged (%s) and could not be moved to %s (%s); started with no keys",
+        describe().c_str(), why.c_str(), where.c_str(), error.c_str());
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
 // FileStoreBackend
 
 FileStoreBackend::FileStoreBackend(std::string path) : path_(std::move(path)) {}
@@ -102,34 +125,23 @@ std::string FileStoreBackend::defaultPath() {
   return "picname/settings.txt";
 }
 
-bool FileStoreBackend::load(std::map<std::string, int>& out) {
-  out.clear();
-  std::string text;
-  std::string why;
-  if (!readAll(path_, text)) {
-    // First run: nothing stored yet (ENOTDIR: a file stands where a directory on the path
-    // should be, so there is no store file either; the flush reports that place).
-    if (errno == ENOENT || errno == ENOTDIR) return true;
-    why = std::string("unreadable: ") + std::strerror(errno);
-  } else if (SettingsText::parse(text, out, &why)) {
-    return true;
+StoreBackend::Fetch FileStoreBackend::fetch(std::string& text, std::string& why) {
+  if (readAll(path_, text)) return Fetch::Text;
+  // First run: nothing stored yet (ENOTDIR: a file stands where a directory on the path
+  // should be, so there is no store file either; the flush reports that place).
+  if (errno == ENOENT || errno == ENOTDIR) return Fetch::Absent;
+  why = std::string("unreadable: ") + std::strerror(errno);
+  return Fetch::Unreadable;
+}
+
+bool FileStoreBackend::setAside(const std::string&, std::string& where, std::string& error) {
+  where = path_ + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  if (exists(where)) {
+    std::string base = where;
+    for (int n = 1; exists(where); ++n) where = base + "-" + std::to_string(n);
   }
-  out.clear();
-  // Keep the damaged file for inspection instead of overwriting it on the next flush.
-  std::string aside =
-      path_ + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-  if (exists(aside)) {
-    std::string base = aside;
-    for (int n = 1; exists(aside); ++n) aside = base + "-" + std::to_string(n);
-  }
-  if (std::rename(path_.c_str(), aside.c_str()) == 0) {
-    logWarning("settings: %s is damaged (%s); moved it to %s and started with no keys",
-               path_.c_str(), why.c_str(), aside.c_str());
-  } else {
-    logWarning(
-        "settings: %s is damaged (%s) and could not be moved to %s (%s); started with no keys",
-        path_.c_str(), why.c_str(), aside.c_str(), std::strerror(errno));
-  }
+  if (std::rename(path_.c_str(), where.c_str()) == 0) return true;
+  error = std::strerror(errno);
   return false;
 }
 

@@ -79,12 +79,12 @@ class StoreTest : public ::testing::Test {
 class FlakyBackend : public engine::StoreBackend {
  public:
   explicit FlakyBackend(bool* failing) : failing_(failing) {}
-  bool load(Map& out) override {
-    out.clear();
-    return true;
-  }
   bool save(const Map&) override { return !*failing_; }
   std::string describe() const override { return "flaky"; }
+
+ protected:
+  Fetch fetch(std::string&, std::string&) override { return Fetch::Absent; }
+  bool setAside(const std::string&, std::string&, std::string&) override { return false; }
 
  private:
   bool* failing_;

@@ -71,38 +71,31 @@ bool LocalStorageBackend::readItem(const std::string& key, std::string& out) {
   return true;
 }
 
-bool LocalStorageBackend::load(std::map<std::string, int>& out) {
-  out.clear();
+StoreBackend::Fetch LocalStorageBackend::fetch(std::string& text, std::string& why) {
   int length = picname_storage_length(key_.c_str());
-  if (length == -1) return true;  // first run: nothing stored yet
+  if (length == -1) return Fetch::Absent;  // first run: nothing stored yet
   if (length == -2) {
     logWarning("settings: local storage is unavailable; %s starts with no keys and keeps nothing",
                describe().c_str());
-    return true;
+    return Fetch::Absent;
   }
-  std::string text, why;
-  if (!readItem(key_, text)) {
-    why = "unreadable";
-  } else if (SettingsText::parse(text, out, &why)) {
-    return true;
-  }
-  out.clear();
-  // Keep the damaged text for inspection instead of overwriting it on the next flush.
+  if (readItem(key_, text)) return Fetch::Text;
+  why = "unreadable";
+  return Fetch::Unreadable;
+}
+
+bool LocalStorageBackend::setAside(const std::string& text, std::string& where,
+                                   std::string& error) {
   std::string base = key_ + ".damaged-" + std::to_string(static_cast<long long>(picname_now_ms()));
   std::string aside = base;
   for (int n = 1; picname_storage_has(aside.c_str()); ++n) aside = base + "-" + std::to_string(n);
-  if (picname_storage_set(aside.c_str(), text.c_str())) {
-    picname_storage_remove(key_.c_str());
-    logWarning(
-        "settings: %s is damaged (%s); moved it to localStorage[%s] and started with no keys",
-        describe().c_str(), why.c_str(), aside.c_str());
-  } else {
-    logWarning(
-        "settings: %s is damaged (%s) and could not be copied to localStorage[%s]; started with "
-        "no keys",
-        describe().c_str(), why.c_str(), aside.c_str());
+  where = "localStorage[" + aside + "]";
+  if (!picname_storage_set(aside.c_str(), text.c_str())) {
+    error = "the browser refused the copy";
+    return false;
   }
-  return false;
+  picname_storage_remove(key_.c_str());
+  return true;
 }
 
 bool LocalStorageBackend::save(const std::map<std::string, int>& values) {

@@ -11,27 +11,43 @@
 namespace engine {
 
 // Where the store's contents live: a file, the browser's local storage, the phone's preferences.
+// Every backend holds the SettingsText form; reading it and setting damaged data aside is one
+// flow here, the backends only fetch, write and move their own kind of storage.
 class StoreBackend {
  public:
   virtual ~StoreBackend() = default;
   // Reads the stored map. Returns false when the stored data is damaged (after setting it aside
   // and logging); out then holds nothing.
-  virtual bool load(std::map<std::string, int>& out) = 0;
+  bool load(std::map<std::string, int>& out);
   // Stores the map durably; returns false when it could not.
   [[nodiscard]] virtual bool save(const std::map<std::string, int>& values) = 0;
   virtual std::string describe() const = 0;
+
+ protected:
+  enum class Fetch {
+    Absent,      // nothing stored yet (or no storage at all): the store starts empty
+    Text,        // text holds what is stored
+    Unreadable,  // damaged without a text; why says what failed
+  };
+  virtual Fetch fetch(std::string& text, std::string& why) = 0;
+  // Moves damaged data out of the way so that the next save starts afresh and nothing is lost.
+  // where: the place it went to (or would have gone to); on false, error says why it did not.
+  virtual bool setAside(const std::string& text, std::string& where, std::string& error) = 0;
 };
 
 // A file in a directory holding the store's text form (SettingsText), written atomically.
 class FileStoreBackend : public StoreBackend {
  public:
   explicit FileStoreBackend(std::string path);
-  bool load(std::map<std::string, int>& out) override;
   [[nodiscard]] bool save(const std::map<std::string, int>& values) override;
   std::string describe() const override { return path_; }
   const std::string& path() const { return path_; }
   // The default file: $XDG_DATA_HOME/picname/settings.txt (or ~/.local/share/picname/...).
   static std::string defaultPath();
+
+ protected:
+  Fetch fetch(std::string& text, std::string& why) override;
+  bool setAside(const std::string& text, std::string& where, std::string& error) override;
 
  private:
   std::string path_;

@@ -15,13 +15,16 @@ class LocalStorageBackend : public StoreBackend {
   // key: the local storage item that holds the store.
   explicit LocalStorageBackend(std::string key);
 
-  bool load(std::map<std::string, int>& out) override;
   [[nodiscard]] bool save(const std::map<std::string, int>& values) override;
   std::string describe() const override { return "localStorage[" + key_ + "]"; }
   const std::string& key() const { return key_; }
 
   // Reads an item as it is now. Returns false when the item is absent or storage is unavailable.
   static bool readItem(const std::string& key, std::string& out);
+
+ protected:
+  Fetch fetch(std::string& text, std::string& why) override;
+  bool setAside(const std::string& text, std::string& where, std::string& error) override;
 
  private:
   std::string key_;
