@@ -208,13 +208,13 @@ void SettingsStore::open(std::unique_ptr<StoreBackend> backend) {
   backend_ = std::move(backend);
   values_.clear();
   flushed_.clear();
-  everFlushed_ = false;
+  backendMatches_ = false;
   writes_ = 0;
   if (!backend_) return;
   // What was loaded is what the backend holds, so flushing it unchanged writes nothing. A damaged
   // store was set aside: the first flush writes a fresh one even when nothing was set.
-  everFlushed_ = backend_->load(values_);
-  if (!everFlushed_) values_.clear();
+  backendMatches_ = backend_->load(values_);
+  if (!backendMatches_) values_.clear();
   flushed_ = values_;
 }
 
@@ -222,7 +222,7 @@ void SettingsStore::close() {
   backend_.reset();
   values_.clear();
   flushed_.clear();
-  everFlushed_ = false;
+  backendMatches_ = false;
   writes_ = 0;
 }
 
@@ -245,11 +245,11 @@ bool SettingsStore::hasKey(const std::string& key) const { return values_.count(
 
 bool SettingsStore::flush() {
   bool ok = true;
-  if (backend_ && !(everFlushed_ && values_ == flushed_)) {
+  if (backend_ && !(backendMatches_ && values_ == flushed_)) {
     ok = backend_->save(values_);
     if (ok) {
       flushed_ = values_;
-      everFlushed_ = true;
+      backendMatches_ = true;
       ++writes_;
     }
   }

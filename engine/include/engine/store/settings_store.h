@@ -87,7 +87,7 @@ class SettingsStore {
   std::unique_ptr<StoreBackend> backend_;
   std::map<std::string, int> values_;
   std::map<std::string, int> flushed_;
-  bool everFlushed_ = false;
+  bool backendMatches_ = false;  // the backend holds exactly flushed_ (false: write even if equal)
   unsigned long writes_ = 0;
   std::function<void(Op, const std::string&, int)> observer_;
 };
