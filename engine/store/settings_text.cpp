@@ -11,7 +11,8 @@ namespace engine {
 
 namespace {
 
-// A decimal int with an optional minus sign and nothing else.
+// A decimal int in [lo, hi] with an optional minus sign and nothing else. Digits accumulate as a
+// magnitude that stops as soon as it passes the range, so no length of input overflows.
 bool parseInt(const std::string& s, long long lo, long long hi, long long& out) {
   size_t i = 0;
   bool neg = false;
@@ -19,15 +20,29 @@ bool parseInt(const std::string& s, long long lo, long long hi, long long& out) 
     neg = true;
     ++i;
   }
-  if (i == s.size() || s.size() - i > 19) return false;
-  long long v = 0;
+  if (i == s.size()) return false;
+  // Both bounds' magnitudes fit an unsigned long long (lo may be LLONG_MIN).
+  const unsigned long long limit =
+      neg ? (lo < 0 ? 0ull - static_cast<unsigned long long>(lo) : 0ull)
+          : (hi > 0 ? static_cast<unsigned long long>(hi) : 0ull);
+  unsigned long long v = 0;
   for (; i < s.size(); ++i) {
     if (s[i] < '0' || s[i] > '9') return false;
-    v = v * 10 + (s[i] - '0');
+    const unsigned digit = static_cast<unsigned>(s[i] - '0');
+    if (v > limit / 10 || (v == limit / 10 && digit > limit % 10)) return false;
+    v = v * 10 + digit;
   }
-  if (neg) v = -v;
-  if (v < lo || v > hi) return false;
-  out = v;
+  if (neg) {
+    if (v == 0) {
+      if (lo > 0) return false;
+      out = 0;
+    } else {
+      out = -static_cast<long long>(v - 1) - 1;
+    }
+  } else {
+    if (static_cast<long long>(v) < lo) return false;
+    out = static_cast<long long>(v);
+  }
   return true;
 }
 

@@ -241,6 +241,10 @@ std::vector<std::pair<std::string, std::string>> damagedTexts() {
       {"line without value", "picname-settings 1\nCOIN_STORE_KEY\nend 1 00000000\n"},
       {"bad value", "picname-settings 1\nCOIN_STORE_KEY 12a\nend 1 00000000\n"},
       {"value out of range", "picname-settings 1\nA 2147483648\nend 1 00000000\n"},
+      // Nineteen and twenty digits pass no 64-bit intermediate either.
+      {"19-digit value", "picname-settings 1\nA 9999999999999999999\nend 1 00000000\n"},
+      {"19-digit negative value", "picname-settings 1\nA -9999999999999999999\nend 1 00000000\n"},
+      {"19-digit count", "picname-settings 1\nA 1\nend 9999999999999999999 00000000\n"},
       {"data after the end", good + "A 1\n"},
       {"count mismatch",
        [&] {
