@@ -2,15 +2,18 @@
 // disk in a checksummed text form, replaced atomically so a crash leaves the old or the new file.
 #include "engine/store/settings_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/store/settings_text.h"
@@ -59,26 +62,89 @@ bool writeAll(int fd, const std::string& data) {
   return true;
 }
 
-// Reads the whole file; errno tells why when it fails (ENOENT for a missing file).
-bool readAll(const std::string& path, std::string& out) {
+std::string baseName(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+enum class ReadResult { Ok, Missing, NotRegular, TooLarge, Failed };
+
+// Reads a regular file (links followed) of at most maxBytes. The open never blocks (a FIFO at the
+// path is refused, not waited on); errno tells why when it fails.
+ReadResult readRegularFile(const std::string& path, size_t maxBytes, std::string& out) {
   out.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0)
+    return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::Missing : ReadResult::Failed;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    return ReadResult::Failed;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    return ReadResult::NotRegular;
+  }
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+    close(fd);
+    return ReadResult::TooLarge;
+  }
   char buf[8192];
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || errno == EAGAIN) continue;
       int saved = errno;
       close(fd);
       errno = saved;
-      return false;
+      return ReadResult::Failed;
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));
+    if (out.size() > maxBytes) {  // grew while being read
+      close(fd);
+      out.clear();
+      return ReadResult::TooLarge;
+    }
   }
   close(fd);
-  return true;
+  return ReadResult::Ok;
+}
+
+// Where a write to path must go: path itself, or, when path is a symbolic link (to a link ...),
+// the file it finally names, which may not exist yet. False for a loop of links.
+bool resolveLinks(const std::string& path, std::string& target) {
+  target = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::string link(static_cast<size_t>(PATH_MAX), '\0');
+    ssize_t n = readlink(target.c_str(), &link[0], link.size());
+    if (n <= 0 || static_cast<size_t>(n) >= link.size()) return false;
+    link.resize(static_cast<size_t>(n));
+    target = link[0] == '/' ? link : dirName(target) + "/" + link;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// Removes "<name>.tmp.<pid>" files a killed save left beside the file.
+void removeLeftovers(const std::string& file) {
+  const std::string dir = dirName(file);
+  const std::string prefix = baseName(file) + ".tmp.";
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  std::vector<std::string> leftovers;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+        name.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
+      leftovers.push_back(dir + "/" + name);
+  }
+  closedir(d);
+  for (const auto& f : leftovers) unlink(f.c_str());
 }
 
 bool exists(const std::string& path) {
@@ -126,33 +192,65 @@ std::string FileStoreBackend::defaultPath() {
 }
 
 StoreBackend::Fetch FileStoreBackend::fetch(std::string& text, std::string& why) {
-  if (readAll(path_, text)) return Fetch::Text;
-  // First run: nothing stored yet (ENOTDIR: a file stands where a directory on the path
-  // should be, so there is no store file either; the flush reports that place).
-  if (errno == ENOENT || errno == ENOTDIR) return Fetch::Absent;
-  why = std::string("unreadable: ") + std::strerror(errno);
+  std::string target;
+  if (resolveLinks(path_, target)) {
+    removeLeftovers(target);
+    if (target != path_) removeLeftovers(path_);
+  }
+  switch (readRegularFile(path_, kMaxFileBytes, text)) {
+    case ReadResult::Ok:
+      return Fetch::Text;
+    // First run: nothing stored yet (ENOTDIR: a file stands where a directory on the path
+    // should be, so there is no store file either; the flush reports that place).
+    case ReadResult::Missing:
+      return Fetch::Absent;
+    case ReadResult::NotRegular:
+      why = "not a regular file";
+      break;
+    case ReadResult::TooLarge:
+      why = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
+      break;
+    case ReadResult::Failed:
+      why = std::string("unreadable: ") + std::strerror(errno);
+      break;
+  }
+  text.clear();
   return Fetch::Unreadable;
 }
 
 bool FileStoreBackend::setAside(const std::string&, std::string& where, std::string& error) {
-  where = path_ + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  // Behind a link, a damaged regular file is moved in its own folder so that the link stays; the
+  // link itself is moved when it names anything else (a device, a FIFO, a loop, nothing).
+  std::string from = path_, target;
+  struct stat st;
+  if (resolveLinks(path_, target) && target != path_ && lstat(target.c_str(), &st) == 0 &&
+      S_ISREG(st.st_mode))
+    from = target;
+  where = from + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
   if (exists(where)) {
     std::string base = where;
     for (int n = 1; exists(where); ++n) where = base + "-" + std::to_string(n);
   }
-  if (std::rename(path_.c_str(), where.c_str()) == 0) return true;
+  if (std::rename(from.c_str(), where.c_str()) == 0) return true;
   error = std::strerror(errno);
   return false;
 }
 
 bool FileStoreBackend::save(const std::map<std::string, int>& values) {
-  const std::string dir = dirName(path_);
+  // A link at the path stays a link: the file it names is replaced, in that file's folder.
+  std::string target;
+  if (!resolveLinks(path_, target)) {
+    log("settings: could not write %s (cannot follow its link: %s)", path_.c_str(),
+        std::strerror(errno));
+    return false;
+  }
+  const std::string dir = dirName(target);
   if (!makeDirs(dir)) {
     logWarning("settings: could not create directory %s for %s: %s", dir.c_str(), path_.c_str(),
                std::strerror(errno));
     return false;
   }
-  const std::string tmp = path_ + ".tmp." + std::to_string(static_cast<long>(getpid()));
+  const std::string tmp = target + ".tmp." + std::to_string(static_cast<long>(getpid()));
   const std::string text = SettingsText::serialize(values);
   const char* step = nullptr;
   int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -164,7 +262,7 @@ bool FileStoreBackend::save(const std::map<std::string, int>& values) {
     else if (fsync(fd) != 0)
       step = "sync";
     if (close(fd) != 0 && !step) step = "close";
-    if (!step && std::rename(tmp.c_str(), path_.c_str()) != 0) step = "rename";
+    if (!step && std::rename(tmp.c_str(), target.c_str()) != 0) step = "rename";
   }
   if (step) {
     int saved = errno;

@@ -2,6 +2,8 @@
 // and durability when the writing process is killed at any moment.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -299,6 +302,133 @@ TEST_F(StoreTest, DamagedFileIsSetAsideLoggedAndTheStoreStartsEmpty) {
     EXPECT_EQ(out, (Map{{"COIN_STORE_KEY", 5}}));
     store()->close();
   }
+}
+
+// Runs fn in a child process and returns its exit status, or -1 when it has not ended within
+// the deadline (it is then killed): a store that blocks or reads without end fails, not hangs.
+int runInChild(const std::function<int()>& fn, std::chrono::milliseconds deadline) {
+  pid_t pid = fork();
+  if (pid == 0) {
+#if !defined(__SANITIZE_ADDRESS__)
+    // Reading without end must fail here, not exhaust the machine's memory.
+    struct rlimit limit = {1u << 30, 1u << 30};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+    _exit(fn());
+  }
+  if (pid < 0) return -2;
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+}
+
+TEST_F(StoreTest, OnlyARegularFileOfBoundedSizeIsRead) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path, const std::string& dir)> make;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const std::string& path, const std::string&) { mkfifo(path.c_str(), 0644); }},
+      {"link to a FIFO",
+       [](const std::string& path, const std::string& dir) {
+         mkfifo((dir + "/pipe").c_str(), 0644);
+         fs::create_symlink("pipe", path);
+       }},
+      {"link to /dev/zero",
+       [](const std::string& path, const std::string&) { fs::create_symlink("/dev/zero", path); }},
+      {"directory",
+       [](const std::string& path, const std::string&) { fs::create_directory(path); }},
+      {"link loop",
+       [](const std::string& path, const std::string& dir) {
+         fs::create_symlink("loop", path);
+         fs::create_symlink("settings.txt", dir + "/loop");
+       }},
+      {"oversized file",
+       [](const std::string& path, const std::string&) {
+         std::string text = SettingsText::serialize({{"A", 1}});
+         text.resize(FileStoreBackend::kMaxFileBytes + 1, '\n');
+         writeFile(path, text);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path(), ec);
+    c.make(path_, dir_);
+    const int status = runInChild(
+        [&] {
+          logs.clear();
+          openStore();
+          const bool ok = store()->values().empty() && logs.entries().size() == 1 &&
+                          logs.lines()[0].find(path_) != std::string::npos &&
+                          logs.lines()[0].find("damaged") != std::string::npos;
+          store()->setIntegerForKey("A", 2);
+          return ok && store()->flush() ? 0 : 1;
+        },
+        std::chrono::seconds(5));
+    ASSERT_EQ(status, 0) << "-1: the store did not open within 5 s";
+    // Set aside under another name, and a fresh file written in its place.
+    EXPECT_EQ(filesStartingWith(dir_, "settings.txt.damaged-").size(), 1u);
+    Map out;
+    EXPECT_TRUE(SettingsText::parse(readFile(path_), out));
+    EXPECT_EQ(out, (Map{{"A", 2}}));
+  }
+}
+
+TEST_F(StoreTest, WritesGoThroughASymlinkToTheFileItNames) {
+  // settings.txt -> link2 -> real/settings-target.txt (relative links, the last not existing yet).
+  fs::create_directory(dir_ + "/real");
+  fs::create_symlink("link2", path_);
+  fs::create_symlink("real/settings-target.txt", dir_ + "/link2");
+  const std::string target = dir_ + "/real/settings-target.txt";
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    openStore();
+    EXPECT_EQ(store()->getIntegerForKey("A"), round - 1);
+    store()->setIntegerForKey("A", round);
+    ASSERT_TRUE(store()->flush());
+    store()->close();
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_TRUE(fs::is_symlink(dir_ + "/link2"));
+    Map out;
+    EXPECT_TRUE(SettingsText::parse(readFile(target), out));
+    EXPECT_EQ(out, (Map{{"A", round}}));
+    EXPECT_EQ(filesStartingWith(dir_ + "/real", "settings-target.txt").size(), 1u);
+  }
+  // A damaged file behind the link is set aside in its own folder; the link stays.
+  writeFile(target, "garbage");
+  openStore();
+  EXPECT_TRUE(store()->values().empty());
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(filesStartingWith(dir_ + "/real", "settings-target.txt.damaged-").size(), 1u);
+  EXPECT_TRUE(filesStartingWith(dir_, "settings.txt.damaged-").empty());
+}
+
+TEST_F(StoreTest, LeftoversOfKilledSavesAreRemovedAtOpen) {
+  openStore();
+  store()->setIntegerForKey("A", 7);
+  ASSERT_TRUE(store()->flush());
+  store()->close();
+  for (const char* name : {"settings.txt.tmp.1", "settings.txt.tmp.123456"})
+    writeFile(dir_ + "/" + name, "x");
+  // Only the store's own leftovers go.
+  const std::vector<std::string> kept = {"settings.txt.tmp.", "settings.txt.tmp.12a",
+                                         "other.txt.tmp.5", "settings.txt.tmpl"};
+  for (const auto& name : kept) writeFile(dir_ + "/" + name, "x");
+  openStore();
+  EXPECT_EQ(store()->getIntegerForKey("A"), 7);
+  EXPECT_TRUE(logs.entries().empty());
+  for (const char* name : {"settings.txt.tmp.1", "settings.txt.tmp.123456"})
+    EXPECT_FALSE(fs::exists(dir_ + "/" + name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir_ + "/" + name)) << name;
 }
 
 TEST_F(StoreTest, RepeatedDamageKeepsEveryDamagedCopy) {

@@ -3,6 +3,7 @@
 // (temporary file, fsync, rename). A damaged file is set aside under another name and logged.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,9 +36,14 @@ class StoreBackend {
   virtual bool setAside(const std::string& text, std::string& where, std::string& error) = 0;
 };
 
-// A file in a directory holding the store's text form (SettingsText), written atomically.
+// A file in a directory holding the store's text form (SettingsText), written atomically. Only a
+// regular file (links followed) of at most kMaxFileBytes is read; anything else there is damaged.
+// A link at the path stays a link: saves replace the file it names. Temporary files left by a
+// killed save are removed when the store is loaded.
 class FileStoreBackend : public StoreBackend {
  public:
+  static constexpr size_t kMaxFileBytes = 4u << 20;
+
   explicit FileStoreBackend(std::string path);
   [[nodiscard]] bool save(const std::map<std::string, int>& values) override;
   std::string describe() const override { return path_; }
