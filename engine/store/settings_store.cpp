@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -47,19 +48,6 @@ bool makeDirs(const std::string& dir) {
   if (parent != dir && !makeDirs(parent)) return false;
   if (mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST) return true;
   return false;
-}
-
-bool writeAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 std::string baseName(const std::string& path) {
@@ -236,51 +224,72 @@ bool FileStoreBackend::setAside(const std::string&, std::string& where, std::str
   return false;
 }
 
-bool FileStoreBackend::save(const std::map<std::string, int>& values) {
+FileStoreBackend::Io FileStoreBackend::systemIo() {
+  Io io;
+  io.open = [](const char* path, int flags) { return ::open(path, flags, 0644); };
+  io.write = [](int fd, const void* data, size_t size) {
+    return static_cast<long>(::write(fd, data, size));
+  };
+  io.fsync = [](int fd) { return ::fsync(fd); };
+  io.close = [](int fd) { return ::close(fd); };
+  io.rename = [](const char* from, const char* to) { return std::rename(from, to); };
+  return io;
+}
+
+bool FileStoreBackend::save(const std::map<std::string, int>& values, std::string& error) {
   // A link at the path stays a link: the file it names is replaced, in that file's folder.
   std::string target;
   if (!resolveLinks(path_, target)) {
-    log("settings: could not write %s (cannot follow its link: %s)", path_.c_str(),
-        std::strerror(errno));
+    error = "could not write " + path_ + " (cannot follow its link: " + std::strerror(errno) + ")";
     return false;
   }
   const std::string dir = dirName(target);
   if (!makeDirs(dir)) {
-    logWarning("settings: could not create directory %s for %s: %s", dir.c_str(), path_.c_str(),
-               std::strerror(errno));
+    error = "could not create directory " + dir + " for " + path_ + ": " + std::strerror(errno);
     return false;
   }
   const std::string tmp = target + ".tmp." + std::to_string(static_cast<long>(getpid()));
   const std::string text = SettingsText::serialize(values);
   const char* step = nullptr;
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = io_.open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
   if (fd < 0) {
     step = "create";
   } else {
-    if (!writeAll(fd, text))
-      step = "write";
-    else if (fsync(fd) != 0)
-      step = "sync";
-    if (close(fd) != 0 && !step) step = "close";
-    if (!step && std::rename(tmp.c_str(), target.c_str()) != 0) step = "rename";
+    for (size_t done = 0; done < text.size();) {
+      long n = io_.write(fd, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) errno = EIO;
+        step = "write";
+        break;
+      }
+      done += static_cast<size_t>(n);
+    }
+    if (!step && io_.fsync(fd) != 0) step = "sync";
+    int saved = errno;
+    if (io_.close(fd) != 0 && !step)
+      step = "close";
+    else if (step)
+      errno = saved;
+    if (!step && io_.rename(tmp.c_str(), target.c_str()) != 0) step = "rename";
   }
   if (step) {
     int saved = errno;
     unlink(tmp.c_str());
-    logError("settings: could not write %s (%s %s failed: %s)", path_.c_str(), step, tmp.c_str(),
-             std::strerror(saved));
+    error = "could not write " + path_ + " (" + step + " " + tmp +
+            " failed: " + std::strerror(saved) + ")";
     return false;
   }
   // The rename is durable only once the directory entry itself is on disk.
-  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dfd = io_.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
-    int rc = fsync(dfd);
+    int rc = io_.fsync(dfd);
     int saved = errno;
-    close(dfd);
+    io_.close(dfd);
     // Some file systems cannot sync a directory; the file itself is already in place.
     if (rc != 0 && saved != EINVAL && saved != ENOTSUP) {
-      logWarning("settings: could not sync directory %s after writing %s: %s", dir.c_str(),
-                 path_.c_str(), std::strerror(saved));
+      error = "could not sync directory " + dir + " after writing " + path_ + ": " +
+              std::strerror(saved);
       return false;
     }
   }
@@ -308,6 +317,7 @@ void SettingsStore::open(std::unique_ptr<StoreBackend> backend) {
   flushed_.clear();
   backendMatches_ = false;
   writes_ = 0;
+  failing_ = false;
   if (!backend_) return;
   // What was loaded is what the backend holds, so flushing it unchanged writes nothing. A damaged
   // store was set aside: the first flush writes a fresh one even when nothing was set.
@@ -322,6 +332,7 @@ void SettingsStore::close() {
   flushed_.clear();
   backendMatches_ = false;
   writes_ = 0;
+  failing_ = false;
 }
 
 int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) const {
@@ -341,14 +352,31 @@ void SettingsStore::setIntegerForKey(const std::string& key, int value) {
 
 bool SettingsStore::hasKey(const std::string& key) const { return values_.count(key) != 0; }
 
+void SettingsStore::setClock(std::function<double()> clock) { clock_ = std::move(clock); }
+
 bool SettingsStore::flush() {
   bool ok = true;
   if (backend_ && !(backendMatches_ && values_ == flushed_)) {
-    ok = backend_->save(values_);
-    if (ok) {
-      flushed_ = values_;
-      backendMatches_ = true;
-      ++writes_;
+    const double now =
+        clock_ ? clock_()
+               : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                     .count();
+    if (failing_ && now - lastAttempt_ < 1.0) {
+      ok = false;  // the values stay in memory; the next try comes a second after the last
+    } else {
+      lastAttempt_ = now;
+      std::string error;
+      ok = backend_->save(values_, error);
+      if (ok) {
+        flushed_ = values_;
+        backendMatches_ = true;
+        ++writes_;
+        if (failing_) logWarning("settings: writing %s works again", backend_->describe().c_str());
+        failing_ = false;
+      } else if (!failing_) {
+        logError("settings: %s; keeping the values in memory and trying again", error.c_str());
+        failing_ = true;
+      }
     }
   }
   if (observer_) observer_(Op::Flush, std::string(), ok ? 1 : 0);

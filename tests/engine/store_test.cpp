@@ -82,8 +82,13 @@ class StoreTest : public ::testing::Test {
 class FlakyBackend : public engine::StoreBackend {
  public:
   explicit FlakyBackend(bool* failing) : failing_(failing) {}
-  bool save(const Map&) override { return !*failing_; }
+  bool save(const Map&, std::string& error) override {
+    ++saves;
+    if (*failing_) error = "could not write flaky (disk full)";
+    return !*failing_;
+  }
   std::string describe() const override { return "flaky"; }
+  int saves = 0;
 
  protected:
   Fetch fetch(std::string&, std::string&) override { return Fetch::Absent; }
@@ -166,6 +171,8 @@ TEST_F(StoreTest, FlushWritesOnlyWhenContentsChanged) {
 }
 
 TEST_F(StoreTest, FailedFlushReportsFalseKeepsValuesAndWritesNextTime) {
+  double now = 0;
+  store()->setClock([&] { return now; });
   bool failing = true;
   store()->open(std::make_unique<FlakyBackend>(&failing));
   store()->setIntegerForKey("A", 3);
@@ -173,8 +180,48 @@ TEST_F(StoreTest, FailedFlushReportsFalseKeepsValuesAndWritesNextTime) {
   EXPECT_EQ(store()->writeCount(), 0u);
   EXPECT_EQ(store()->getIntegerForKey("A"), 3);
   failing = false;
+  now = 1;
   EXPECT_TRUE(store()->flush());
   EXPECT_EQ(store()->writeCount(), 1u);
+  store()->setClock(nullptr);
+}
+
+// A full disk: the game flushes every frame, the store tries once a second and says so twice.
+TEST_F(StoreTest, FailingWritesAreLoggedOnceAndRetriedAtMostOnceASecond) {
+  double now = 100;
+  store()->setClock([&] { return now; });
+  bool failing = true;
+  auto owned = std::make_unique<FlakyBackend>(&failing);
+  FlakyBackend* backend = owned.get();
+  store()->open(std::move(owned));
+  int value = 0;
+  auto frames = [&](int n) {  // n frames of 1/60 s, each setting a new value and flushing
+    int failed = 0;
+    for (int i = 0; i < n; ++i, now += 1.0 / 60) {
+      store()->setIntegerForKey("A", ++value);
+      if (!store()->flush()) ++failed;
+    }
+    return failed;
+  };
+  EXPECT_EQ(frames(600), 600);  // ten seconds
+  EXPECT_GE(backend->saves, 9);
+  EXPECT_LE(backend->saves, 11);
+  ASSERT_EQ(logs.entries().size(), 1u);
+  EXPECT_NE(logs.lines()[0].find("could not write flaky (disk full)"), std::string::npos);
+
+  failing = false;
+  frames(61);
+  EXPECT_EQ(store()->writeCount() > 0, true);
+  ASSERT_EQ(logs.entries().size(), 2u);
+  EXPECT_NE(logs.lines()[1].find("flaky works again"), std::string::npos) << logs.lines()[1];
+  const int savesWhileWorking = backend->saves;
+  EXPECT_EQ(frames(10), 0);  // working again: every flush writes
+  EXPECT_EQ(backend->saves, savesWhileWorking + 10);
+
+  failing = true;  // a new failure is news again
+  frames(120);
+  EXPECT_EQ(logs.entries().size(), 3u);
+  store()->setClock(nullptr);
 }
 
 TEST_F(StoreTest, UnwritableLocationFailsTheFlushWithOneLogLine) {
@@ -187,6 +234,85 @@ TEST_F(StoreTest, UnwritableLocationFailsTheFlushWithOneLogLine) {
   ASSERT_EQ(logs.entries().size(), 1u);
   EXPECT_NE(logs.lines()[0].find(path), std::string::npos) << logs.lines()[0];
   EXPECT_EQ(store()->getIntegerForKey("A"), 1);
+}
+
+// Each system call of a save fails in turn (the 1st, the 2nd, ...): the file on disk stays a
+// complete one, the failure is one log line, the values stay in memory, and the next flush after
+// the retry interval writes them.
+TEST_F(StoreTest, EachFailingSystemCallOfASaveLeavesACompleteFileAndTheNextFlushWrites) {
+  double now = 0;
+  store()->setClock([&] { return now; });
+  int calls = 0, failAt = 0;
+  std::vector<std::string> names;
+  auto counted = [&](const char* name) {
+    ++calls;
+    names.push_back(name);
+    if (calls == failAt) {
+      errno = ENOSPC;
+      return true;
+    }
+    return false;
+  };
+  const FileStoreBackend::Io real = FileStoreBackend::systemIo();
+  FileStoreBackend::Io io;
+  io.open = [&](const char* p, int f) { return counted("open") ? -1 : real.open(p, f); };
+  io.write = [&](int fd, const void* d, size_t n) {
+    return counted("write") ? -1L : real.write(fd, d, n);
+  };
+  io.fsync = [&](int fd) { return counted("fsync") ? -1 : real.fsync(fd); };
+  io.close = [&](int fd) {
+    const int rc = real.close(fd);  // the descriptor is gone either way
+    return counted("close") ? -1 : rc;
+  };
+  io.rename = [&](const char* a, const char* b) {
+    return counted("rename") ? -1 : real.rename(a, b);
+  };
+  auto openWithIo = [&] {
+    auto backend = std::make_unique<FileStoreBackend>(path_);
+    backend->setIo(io);
+    store()->open(std::move(backend));
+  };
+
+  openWithIo();
+  store()->setIntegerForKey("A", 1);
+  ASSERT_TRUE(store()->flush());
+  const int perSave = calls;
+  EXPECT_EQ(names, (std::vector<std::string>{"open", "write", "fsync", "close", "rename", "open",
+                                             "fsync", "close"}));
+  for (int k = 1; k <= perSave; ++k) {
+    SCOPED_TRACE(names[static_cast<size_t>(k - 1)] + " #" + std::to_string(k));
+    logs.clear();
+    calls = 0;
+    failAt = k;
+    now += 10;
+    store()->setIntegerForKey("A", k + 1);
+    const bool ok = store()->flush();
+    // Once the rename is done the new file is in place; a failing folder sync still reports the
+    // flush as failed (it may not survive a power loss), a failing folder close does not matter.
+    Map out;
+    ASSERT_TRUE(SettingsText::parse(readFile(path_), out));
+    const bool renamed = k > 5;
+    EXPECT_EQ(out, (Map{{"A", renamed ? k + 1 : k}}));
+    EXPECT_EQ(filesStartingWith(dir_, "settings.txt").size(), 1u);
+    if (k == 6 || k == 8) {
+      // The folder cannot be opened: the file itself is in place; a folder close is not checked.
+      EXPECT_TRUE(ok);
+      EXPECT_TRUE(logs.entries().empty());
+    } else {
+      EXPECT_FALSE(ok);
+      ASSERT_EQ(logs.entries().size(), 1u);
+      EXPECT_NE(logs.lines()[0].find(path_), std::string::npos) << logs.lines()[0];
+      EXPECT_FALSE(store()->flush());  // within the second: not tried again, not logged again
+      EXPECT_EQ(logs.entries().size(), 1u);
+      now += 1;
+      failAt = 0;
+      EXPECT_TRUE(store()->flush());
+      ASSERT_TRUE(SettingsText::parse(readFile(path_), out));
+      EXPECT_EQ(out, (Map{{"A", k + 1}}));
+      EXPECT_EQ(logs.entries().size(), 2u);
+    }
+  }
+  store()->setClock(nullptr);
 }
 
 TEST_F(StoreTest, KeysOutsideTheAllowedCharactersAreRejectedAndLogged) {

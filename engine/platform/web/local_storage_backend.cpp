@@ -98,10 +98,10 @@ bool LocalStorageBackend::setAside(const std::string& text, std::string& where,
   return true;
 }
 
-bool LocalStorageBackend::save(const std::map<std::string, int>& values) {
+bool LocalStorageBackend::save(const std::map<std::string, int>& values, std::string& error) {
   const std::string text = SettingsText::serialize(values);
   if (!picname_storage_set(key_.c_str(), text.c_str())) {
-    logError("settings: could not write %s (the browser refused the write)", describe().c_str());
+    error = "could not write " + describe() + " (the browser refused the write)";
     return false;
   }
   return true;

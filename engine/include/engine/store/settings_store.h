@@ -20,8 +20,9 @@ class StoreBackend {
   // Reads the stored map. Returns false when the stored data is damaged (after setting it aside
   // and logging); out then holds nothing.
   bool load(std::map<std::string, int>& out);
-  // Stores the map durably; returns false when it could not.
-  [[nodiscard]] virtual bool save(const std::map<std::string, int>& values) = 0;
+  // Stores the map durably; returns false when it could not, with what failed (naming the place)
+  // in error. The store logs it.
+  [[nodiscard]] virtual bool save(const std::map<std::string, int>& values, std::string& error) = 0;
   virtual std::string describe() const = 0;
 
  protected:
@@ -45,11 +46,24 @@ class FileStoreBackend : public StoreBackend {
   static constexpr size_t kMaxFileBytes = 4u << 20;
 
   explicit FileStoreBackend(std::string path);
-  [[nodiscard]] bool save(const std::map<std::string, int>& values) override;
+  [[nodiscard]] bool save(const std::map<std::string, int>& values, std::string& error) override;
   std::string describe() const override { return path_; }
   const std::string& path() const { return path_; }
   // The default file: $XDG_DATA_HOME/picname/settings.txt (or ~/.local/share/picname/...).
   static std::string defaultPath();
+
+  // The system calls a save makes, in this order: open (the temporary file), write (one or
+  // more), fsync, close, rename, open (the folder), fsync (the folder). Tests replace them to
+  // make each one fail in turn.
+  struct Io {
+    std::function<int(const char* path, int flags)> open;
+    std::function<long(int fd, const void* data, size_t size)> write;
+    std::function<int(int fd)> fsync;
+    std::function<int(int fd)> close;
+    std::function<int(const char* from, const char* to)> rename;
+  };
+  static Io systemIo();
+  void setIo(Io io) { io_ = std::move(io); }
 
  protected:
   Fetch fetch(std::string& text, std::string& why) override;
@@ -57,6 +71,7 @@ class FileStoreBackend : public StoreBackend {
 
  private:
   std::string path_;
+  Io io_ = systemIo();
 };
 
 class SettingsStore {
@@ -77,7 +92,11 @@ class SettingsStore {
   bool hasKey(const std::string& key) const;
   // Writes through the backend when the contents changed since the last successful flush.
   // Returns false when the backend failed (the values stay in memory and are written next time).
+  // While writes fail, the backend is tried at most once a second (flushes in between return
+  // false at once); the failure is logged once, and once more when a write works again.
   bool flush();
+  // The clock (seconds, any origin) that spaces retries; a steady clock by default.
+  void setClock(std::function<double()> clock);
   const std::map<std::string, int>& values() const { return values_; }
   // Number of times the backend actually wrote since open().
   unsigned long writeCount() const { return writes_; }
@@ -95,6 +114,9 @@ class SettingsStore {
   std::map<std::string, int> flushed_;
   bool backendMatches_ = false;  // the backend holds exactly flushed_ (false: write even if equal)
   unsigned long writes_ = 0;
+  bool failing_ = false;    // the last write failed (and was logged)
+  double lastAttempt_ = 0;  // clock time of that write
+  std::function<double()> clock_;
   std::function<void(Op, const std::string&, int)> observer_;
 };
 

@@ -15,7 +15,7 @@ class LocalStorageBackend : public StoreBackend {
   // key: the local storage item that holds the store.
   explicit LocalStorageBackend(std::string key);
 
-  [[nodiscard]] bool save(const std::map<std::string, int>& values) override;
+  [[nodiscard]] bool save(const std::map<std::string, int>& values, std::string& error) override;
   std::string describe() const override { return "localStorage[" + key_ + "]"; }
   const std::string& key() const { return key_; }
 
