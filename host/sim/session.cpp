@@ -253,7 +253,7 @@ Session::Result Session::run(const std::vector<std::string>& words, std::string*
   }
   if (cmd == "dump") {
     if (args != 0) return fail(error, "dump takes no arguments");
-    std::cout << dump().dump() << '\n' << std::flush;
+    std::cout << dumpLine(dump()) << '\n' << std::flush;
     return Result::Ok;
   }
   if (cmd == "screenshot") {

@@ -107,6 +107,10 @@ Json dumpStart(unsigned long frame, double time, const engine::Node* screen, boo
   return j;
 }
 
+std::string dumpLine(const Json& dump) {
+  return dump.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 void addScreenReport(Json& dump, const engine::Node* screen) {
   ScreenReport report(screen);
   dump["nodes"] = report.nodes();

@@ -67,6 +67,9 @@ Json storeFromText(const std::string& text);
 // flag) and store.
 Json dumpStart(unsigned long frame, double time, const engine::Node* screen, bool transition,
                Json store);
+// The dump as one line of text. Strings are kept as bytes the game chose (log lines hold answers
+// byte by byte): bytes that are not valid UTF-8 are written as U+FFFD instead of failing.
+std::string dumpLine(const Json& dump);
 // Adds "nodes" and "members", the report of screen (empty when it is nullptr).
 void addScreenReport(Json& dump, const engine::Node* screen);
 

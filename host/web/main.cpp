@@ -36,7 +36,7 @@ EM_JS(int, picname_verbose_requested, (), {
 // The state dump as one line of JSON (valid until the next call). The page wraps it as
 // Module.picnameState().
 extern "C" EMSCRIPTEN_KEEPALIVE const char* picname_state() {
-  gDump = gState != nullptr ? gState->dump().dump() : std::string("null");
+  gDump = gState != nullptr ? sim::dumpLine(gState->dump()) : std::string("null");
   return gDump.c_str();
 }
 

@@ -2,6 +2,7 @@
 one error line naming the script and line; nothing the game stored before is lost, so the next
 process finds the progress and coins of the level solved before the error."""
 
+import os
 import shutil
 import subprocess
 import tempfile
@@ -86,8 +87,29 @@ def progress_survives(binary, assets, data):
     check_eq((g["COIN_STORE"], g["CURRENT_STEP_1"]), (1010, 2), "progress and coins kept")
 
 
+def non_ascii_answer(binary, assets, data):
+    """A pack whose first answer is not ASCII: the game logs it byte by byte, so the log holds
+    bytes that are not UTF-8 on their own. The dump still comes, with those bytes as U+FFFD."""
+    pack = os.path.join(data, "assets")
+    shutil.copytree(assets, pack)
+    path = os.path.join(pack, "Animal.plist")
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text.replace("<string>CAT</string>", "<string>CAF\u00c9</string>", 1))
+    sim = Sim(binary, pack, data=os.path.join(data, "store"))
+    sim.launch_to_title()
+    sim.title_to_packs()
+    state = sim.open_pack(1)
+    texts = [e["text"] for e in sim.events if e["kind"] == "log"]
+    check(any("CAF\u00c9" in t for t in texts), "the whole answer is logged as it is")
+    check(any("\ufffd" in t for t in texts), "a lone byte of it is logged as U+FFFD")
+    check_eq(state["scene"], "Play_Scene_1", "the game plays on")
+    sim.quit()
+
+
 def journey(binary, assets):
-    for part in (bad_lines, script_error, progress_survives):
+    for part in (bad_lines, script_error, progress_survives, non_ascii_answer):
         data = tempfile.mkdtemp(prefix="picname-journey-")
         try:
             part(binary, assets, data)
