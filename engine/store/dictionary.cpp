@@ -48,6 +48,14 @@ std::string trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
+// A value as an error line shows it: whole when short, else its start and its length, so a
+// hostile 100 000-digit number does not make a 100 KB log line.
+std::string clip(const std::string& text) {
+  constexpr size_t kShown = 40;
+  if (text.size() <= kShown) return text;
+  return text.substr(0, kShown) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 int base64Digit(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
   if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -130,7 +138,9 @@ class PlistParser {
 
   bool fail(const std::string& what) {
     if (error_.empty()) {
-      error_ = what;
+      // Element and attribute names are quoted whole; a very long one is cut here.
+      constexpr size_t kMaxError = 200;
+      error_ = what.size() <= kMaxError ? what : what.substr(0, kMaxError) + "...";
       errorLine_ = 1;
       for (size_t i = 0; i < pos_ && i < s_.size(); ++i)
         if (s_[i] == '\n') ++errorLine_;
@@ -307,13 +317,13 @@ class PlistParser {
     std::string digits = t.substr(i + (hex ? 2 : 0));
     if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") !=
                               std::string::npos)
-      return fail("bad <integer> \"" + t + "\"");
+      return fail("bad <integer> \"" + clip(t) + "\"");
     errno = 0;
     unsigned long long mag = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
     bool neg = i == 1 && t[0] == '-';
     if (errno == ERANGE || (!neg && mag > 0x7FFFFFFFFFFFFFFFull) ||
         (neg && mag > 0x8000000000000000ull))
-      return fail("<integer> \"" + t + "\" out of range");
+      return fail("<integer> \"" + clip(t) + "\" out of range");
     out = Value::integer(neg ? static_cast<int64_t>(0 - mag) : static_cast<int64_t>(mag));
     return true;
   }
@@ -322,7 +332,7 @@ class PlistParser {
     std::string t = trim(raw);
     char* end = nullptr;
     double d = t.empty() ? 0 : std::strtod(t.c_str(), &end);
-    if (t.empty() || *end) return fail("bad <real> \"" + t + "\"");
+    if (t.empty() || *end) return fail("bad <real> \"" + clip(t) + "\"");
     out = Value::real(d);
     return true;
   }
@@ -374,11 +384,11 @@ class PlistParser {
         std::string key;
         if (!leafText(tag, key)) return false;
         if (!skipMisc(false)) return false;
-        if (atEnd()) return fail("file ends after <key>" + key + "</key>");
+        if (atEnd()) return fail("file ends after <key>" + clip(key) + "</key>");
         Tag valueTag;
         if (!readTag(valueTag)) return false;
         if (valueTag.kind == Tag::Close || valueTag.name == "key")
-          return fail("key \"" + key + "\" has no value");
+          return fail("key \"" + clip(key) + "\" has no value");
         Value v;
         if (!parseValue(valueTag, v, depth + 1)) return false;
         map[key] = std::move(v);  // a repeated key keeps its last value

@@ -154,6 +154,33 @@ TEST_F(PlistTest, MalformedTextIsRejectedWithItsLineNumber) {
   }
 }
 
+// A huge bad value or name is named by its start and length, not repeated whole in the log.
+TEST_F(PlistTest, ErrorLinesStayShortWhateverTheBadValue) {
+  const std::string head = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>";
+  const std::string digits(100000, '7'), name(100000, 'k');
+  const std::pair<const char*, std::string> cases[] = {
+      {"out of range", head + "<key>n</key><integer>" + digits + "</integer></dict></plist>"},
+      {"bad <integer>", head + "<key>n</key><integer>" + digits + "x</integer></dict></plist>"},
+      {"bad <real>", head + "<key>n</key><real>" + digits + "x</real></dict></plist>"},
+      {"has no value", head + "<key>" + name + "</key></dict></plist>"},
+      {"file ends after", head + "<key>" + name + "</key>"},
+      {"unknown element", head + "<key>n</key><" + name + "/></dict></plist>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    logs.clear();
+    Dictionary::createWithString(c.second, "case.plist");
+    ASSERT_EQ(logs.entries().size(), 1u);
+    const std::string line = logs.lines()[0];
+    EXPECT_LT(line.size(), 300u);
+    EXPECT_NE(line.find("case.plist"), std::string::npos);
+    if (std::string(c.first) != "unknown element") {
+      EXPECT_NE(line.find(c.first), std::string::npos) << line;
+      EXPECT_NE(line.find("bytes)"), std::string::npos) << line;
+    }
+  }
+}
+
 TEST_F(PlistTest, AcceptsCommentsCdataAttributesAndEmptyForms) {
   const std::string xml =
       "\xEF\xBB\xBF<?xml version='1.0'?>\n"
