@@ -11,8 +11,8 @@ namespace sim {
 KillSwitchBackend::KillSwitchBackend(std::unique_ptr<engine::StoreBackend> inner, long* remaining)
     : inner_(std::move(inner)), remaining_(remaining) {}
 
-bool KillSwitchBackend::save(const std::map<std::string, int>& values) {
-  bool ok = inner_->save(values);
+bool KillSwitchBackend::save(const std::map<std::string, int>& values, std::string& error) {
+  bool ok = inner_->save(values, error);
   if (ok && *remaining_ > 0 && --*remaining_ == 0) {
     // Dumps already printed stay readable by whoever drives the sim.
     std::cout.flush();

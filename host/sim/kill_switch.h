@@ -16,10 +16,13 @@ class KillSwitchBackend : public engine::StoreBackend {
   // remaining: the writes still to happen before the kill, 0 when disarmed. It belongs to the
   // caller, so the count goes on when the store is opened again (a restart).
   KillSwitchBackend(std::unique_ptr<engine::StoreBackend> inner, long* remaining);
-  bool load(std::map<std::string, int>& out) override { return inner_->load(out); }
+  Fetch fetch(std::string& text, std::string& why) override { return inner_->fetch(text, why); }
+  bool setAside(const std::string& text, std::string& where, std::string& error) override {
+    return inner_->setAside(text, where, error);
+  }
   // Writes through the inner backend; after the last counted successful write the process
   // kills itself (SIGKILL): nothing after that write runs, nothing more is printed.
-  [[nodiscard]] bool save(const std::map<std::string, int>& values) override;
+  [[nodiscard]] bool save(const std::map<std::string, int>& values, std::string& error) override;
   std::string describe() const override { return inner_->describe(); }
 
  private:

@@ -25,7 +25,8 @@ class StoreBackend {
   [[nodiscard]] virtual bool save(const std::map<std::string, int>& values, std::string& error) = 0;
   virtual std::string describe() const = 0;
 
- protected:
+  // The two steps of load() a backend provides (public so that a wrapping backend can pass them
+  // on).
   enum class Fetch {
     Absent,      // nothing stored yet (or no storage at all): the store starts empty
     Text,        // text holds what is stored
@@ -65,7 +66,6 @@ class FileStoreBackend : public StoreBackend {
   static Io systemIo();
   void setIo(Io io) { io_ = std::move(io); }
 
- protected:
   Fetch fetch(std::string& text, std::string& why) override;
   bool setAside(const std::string& text, std::string& where, std::string& error) override;
 

@@ -22,7 +22,6 @@ class LocalStorageBackend : public StoreBackend {
   // Reads an item as it is now. Returns false when the item is absent or storage is unavailable.
   static bool readItem(const std::string& key, std::string& out);
 
- protected:
   Fetch fetch(std::string& text, std::string& why) override;
   bool setAside(const std::string& text, std::string& where, std::string& error) override;
 
