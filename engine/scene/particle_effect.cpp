@@ -9,19 +9,22 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/base64.h"
 #include "engine/core/file_utils.h"
+#include "engine/core/inflate.h"
 #include "engine/core/log.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
 #include "engine/store/dictionary.h"
-#include "stb_image.h"
 
 namespace engine {
 
 namespace {
 
 constexpr int kMaxPool = 10000;
+// An embedded texture is a small PNG; its inflated bytes are capped well above any real one.
+constexpr size_t kMaxInflatedTexture = 16u << 20;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDegToRad = kPi / 180.0f;
 constexpr unsigned kGlOne = 1;
@@ -30,78 +33,6 @@ constexpr unsigned kGlSrcAlpha = 0x0302;
 float number(const ValueMap& map, const char* key, float fallback = 0.0f) {
   auto it = map.find(key);
   return it == map.end() ? fallback : it->second.asFloat();
-}
-
-// Base64 with whitespace ignored; stops at padding. False on any other foreign character.
-bool decodeBase64(const std::string& text, std::vector<uint8_t>& out) {
-  out.clear();
-  out.reserve(text.size() * 3 / 4);
-  uint32_t acc = 0;
-  int bits = 0;
-  for (char ch : text) {
-    int v;
-    if (ch >= 'A' && ch <= 'Z')
-      v = ch - 'A';
-    else if (ch >= 'a' && ch <= 'z')
-      v = ch - 'a' + 26;
-    else if (ch >= '0' && ch <= '9')
-      v = ch - '0' + 52;
-    else if (ch == '+' || ch == '-')
-      v = 62;
-    else if (ch == '/' || ch == '_')
-      v = 63;
-    else if (ch == '=')
-      break;
-    else if (ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t')
-      continue;
-    else
-      return false;
-    acc = (acc << 6) | static_cast<uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<uint8_t>((acc >> bits) & 0xFF));
-    }
-  }
-  return !out.empty();
-}
-
-// Inflates a gzip member (RFC 1952) or a zlib stream; other bytes are returned unchanged, since
-// the format also allows a plain PNG. False when a compressed stream is damaged.
-bool inflateIfCompressed(std::vector<uint8_t>& bytes) {
-  const size_t n = bytes.size();
-  const char* src = reinterpret_cast<const char*>(bytes.data());
-  char* inflated = nullptr;
-  int outLen = 0;
-  if (n >= 18 && bytes[0] == 0x1f && bytes[1] == 0x8b) {
-    if (bytes[2] != 8) return false;  // only deflate exists
-    const uint8_t flags = bytes[3];
-    size_t pos = 10;
-    if (flags & 0x04) {  // FEXTRA
-      if (pos + 2 > n) return false;
-      pos += 2 + (bytes[pos] | (bytes[pos + 1] << 8));
-    }
-    for (uint8_t flag : {uint8_t(0x08), uint8_t(0x10)}) {  // FNAME, FCOMMENT: zero-terminated
-      if (flags & flag) {
-        while (pos < n && bytes[pos] != 0) ++pos;
-        ++pos;
-      }
-    }
-    if (flags & 0x02) pos += 2;  // FHCRC
-    if (pos >= n) return false;
-    inflated = stbi_zlib_decode_noheader_malloc(src + pos, static_cast<int>(n - pos), &outLen);
-  } else if (n >= 2 && (bytes[0] & 0x0f) == 8 && ((bytes[0] << 8) | bytes[1]) % 31 == 0) {
-    inflated = stbi_zlib_decode_malloc(src, static_cast<int>(n), &outLen);
-  } else {
-    return true;
-  }
-  if (inflated == nullptr || outLen <= 0) {
-    stbi_image_free(inflated);
-    return false;
-  }
-  bytes.assign(reinterpret_cast<uint8_t*>(inflated), reinterpret_cast<uint8_t*>(inflated) + outLen);
-  stbi_image_free(inflated);
-  return true;
 }
 
 Color4F clampColor(Color4F c) {
@@ -278,7 +209,13 @@ void ParticleEffect::loadTexture(const ValueMap& dict) {
   } else {
     ok = decodeBase64(it->second.asString(), bytes);
   }
-  ok = ok && !bytes.empty() && inflateIfCompressed(bytes);
+  ok = ok && !bytes.empty();
+  // The format also allows a plain PNG; a compressed one is inflated first.
+  if (ok && isCompressed(bytes)) {
+    std::vector<uint8_t> inflated;
+    ok = inflateBytes(bytes, kMaxInflatedTexture, inflated);
+    bytes.swap(inflated);
+  }
   if (ok) {
     texture_ =
         Texture::createWithImageData(bytes.data(), bytes.size(), fileName_ + "#" + textureName);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/base64.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
 
@@ -54,40 +55,6 @@ std::string clip(const std::string& text) {
   constexpr size_t kShown = 40;
   if (text.size() <= kShown) return text;
   return text.substr(0, kShown) + "... (" + std::to_string(text.size()) + " bytes)";
-}
-
-int base64Digit(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-// Base64 with whitespace anywhere and optional padding.
-bool decodeBase64(const std::string& text, std::vector<uint8_t>& out) {
-  out.clear();
-  uint32_t acc = 0;
-  int bits = 0, digits = 0;
-  bool padding = false;
-  for (char c : text) {
-    if (isSpace(c)) continue;
-    if (c == '=') {
-      padding = true;
-      continue;
-    }
-    int d = base64Digit(c);
-    if (d < 0 || padding) return false;
-    acc = (acc << 6) | static_cast<uint32_t>(d);
-    bits += 6;
-    ++digits;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<uint8_t>((acc >> bits) & 0xFF));
-    }
-  }
-  return digits % 4 != 1;
 }
 
 struct Tag {

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base64.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/geometry.h"
+#include "engine/core/inflate.h"
 #include "engine/core/log.h"
 #include "engine/core/ref.h"
 #include "engine/core/string_format.h"
@@ -191,6 +193,56 @@ TEST(StringFormatTest, FormatsShortAndLongStrings) {
   EXPECT_EQ(stringFormat("%c", 65), "A");
   std::string longText(1000, 'x');
   EXPECT_EQ(stringFormat("[%s]", longText.c_str()), "[" + longText + "]");
+}
+
+TEST(Base64Test, OneRuleForEveryEmbeddedBinary) {
+  const struct {
+    const char* text;
+    bool ok;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"TWFu", true, {'M', 'a', 'n'}},
+      {"TWE=", true, {'M', 'a'}},
+      {"TQ==", true, {'M'}},
+      {"TQ", true, {'M'}},                       // padding is optional
+      {" T W\nF\tu\r ", true, {'M', 'a', 'n'}},  // white space anywhere
+      {"+/-_", true, {0xFB, 0xFF, 0xBF}},        // both alphabets
+      {"", true, {}},
+      {"TWFuT", false, {}},     // a lone final digit is no byte
+      {"TQ==TQ==", false, {}},  // text after the padding
+      {"TW$u", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<uint8_t> out;
+    EXPECT_EQ(engine::decodeBase64(c.text, out), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(out, c.bytes);
+    }
+  }
+}
+
+TEST(InflateTest, ZlibAndGzipInflateWithinTheCapAndDamageIsRefused) {
+  // "hello hello hello\n" as zlib (level 9) and as a gzip member with a file name.
+  const std::vector<uint8_t> zlib = {0x78, 0xda, 0xcb, 0x48, 0xcd, 0xc9, 0xc9, 0x57, 0xc8,
+                                     0x40, 0x90, 0x5c, 0x00, 0x40, 0xb5, 0x06, 0x87};
+  std::vector<uint8_t> gzip = {0x1f, 0x8b, 8, 0x08, 0, 0, 0, 0, 0, 3, 'h', '.', 't', 0};
+  for (size_t i = 2; i + 4 < zlib.size(); ++i) gzip.push_back(zlib[i]);
+  for (int i = 0; i < 8; ++i) gzip.push_back(0);
+  const std::string text = "hello hello hello\n";
+  for (const std::vector<uint8_t>* in : {&zlib, static_cast<const std::vector<uint8_t>*>(&gzip)}) {
+    ASSERT_TRUE(engine::isCompressed(*in));
+    std::vector<uint8_t> out;
+    std::string error;
+    ASSERT_TRUE(engine::inflateBytes(*in, 1 << 20, out, &error)) << error;
+    EXPECT_EQ(std::string(out.begin(), out.end()), text);
+    EXPECT_TRUE(engine::inflateBytes(*in, text.size(), out));
+    EXPECT_FALSE(engine::inflateBytes(*in, text.size() - 1, out, &error));
+    EXPECT_NE(error.find("more than 17 bytes"), std::string::npos) << error;
+    std::vector<uint8_t> cut(in->begin(), in->begin() + static_cast<long>(in->size()) - 10);
+    EXPECT_FALSE(engine::inflateBytes(cut, 1 << 20, out));
+  }
+  EXPECT_FALSE(engine::isCompressed({0x89, 'P', 'N', 'G'}));
 }
 
 TEST(FileUtilsTest, ReadsAssetsRelativeToTheRoot) {

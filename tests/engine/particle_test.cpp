@@ -1,7 +1,15 @@
 // ParticleEffect: emission rate and life of endless and finite effects, self-removal, the two
 // ways of getting a texture, motion in gravity and radius mode, drawing, and broken files.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/render/texture.h"
 #include "engine/scene/particle_effect.h"
@@ -163,6 +171,86 @@ TEST_F(ParticleTest, RadiusModeParticlesShrinkFromMaxToMinRadius) {
   }
   EXPECT_NEAR(minX, 200 - (100 - 100 / 60.0f), 0.1f);  // youngest: one frame old
   EXPECT_NEAR(maxX, 200 - 50, 0.1f);                   // oldest: half its life
+}
+
+// A gzip member whose fixed-Huffman deflate block inflates to size zero bytes: 13 bits per 258
+// bytes of output, so 256 MiB come from about 1.6 MB.
+std::vector<uint8_t> gzipOfZeros(size_t size) {
+  std::vector<uint8_t> out = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3};
+  uint32_t acc = 0;
+  int bits = 0;
+  auto put = [&](uint32_t value, int n) {  // n bits, least significant first
+    acc |= value << bits;
+    bits += n;
+    while (bits >= 8) {
+      out.push_back(static_cast<uint8_t>(acc & 0xFF));
+      acc >>= 8;
+      bits -= 8;
+    }
+  };
+  auto code = [&](uint32_t c, int n) {  // a Huffman code, most significant bit first
+    for (int i = n - 1; i >= 0; --i) put((c >> i) & 1u, 1);
+  };
+  put(1, 1);      // last block
+  put(1, 2);      // fixed Huffman codes
+  code(0x30, 8);  // literal 0
+  for (size_t done = 1; done + 258 <= size; done += 258) {
+    code(0xC5, 8);  // length 258 (code 285)
+    code(0, 5);     // distance 1
+  }
+  code(0, 7);  // end of block
+  if (bits > 0) put(0, 8 - bits);
+  for (int i = 0; i < 8; ++i) out.push_back(0);  // CRC and size (not checked)
+  return out;
+}
+
+std::string base64(const std::vector<uint8_t>& in) {
+  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < in.size(); i += 3) {
+    uint32_t v = static_cast<uint32_t>(in[i]) << 16;
+    if (i + 1 < in.size()) v |= static_cast<uint32_t>(in[i + 1]) << 8;
+    if (i + 2 < in.size()) v |= in[i + 2];
+    out += digits[(v >> 18) & 63];
+    out += digits[(v >> 12) & 63];
+    out += i + 1 < in.size() ? digits[(v >> 6) & 63] : '=';
+    out += i + 2 < in.size() ? digits[v & 63] : '=';
+  }
+  return out;
+}
+
+// A small file whose embedded texture inflates to 256 MiB: refused at the cap, without the
+// memory (measured in a child process, whose peak resident size starts from the parent's).
+TEST_F(ParticleTest, EmbeddedTextureInflatingPastTheCapIsRefusedWithoutTakingTheMemory) {
+  std::ifstream in(std::string(PICNAME_TEST_FIXTURES) + "/particle_finite.plist");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string xml = ss.str();
+  const size_t from = xml.find("<string>", xml.find("<key>textureImageData</key>")) + 8;
+  xml.replace(from, xml.find("</string>", from) - from, base64(gzipOfZeros(256u << 20)));
+  char dir[] = "/tmp/picname-particle-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/bomb.plist";
+  std::ofstream(file) << xml;
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    struct rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    ParticleEffect* e = ParticleEffect::create(file);
+    getrusage(RUSAGE_SELF, &after);
+    const long grewKb = after.ru_maxrss - before.ru_maxrss;
+    const bool empty = e != nullptr && e->getTexture() == nullptr;
+    const bool logged = logLinesMentioning("bomb.plist") == 1;
+    _exit(empty && logged && grewKb < 64 * 1024 ? 0 : grewKb >= 64 * 1024 ? 2 : 1);
+  }
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  unlink(file.c_str());
+  rmdir(dir);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not refused or not logged once; 2: took 64 MB or more";
 }
 
 TEST_F(ParticleTest, BrokenFilesGiveAnEffectThatDrawsNothingAndOneLogLine) {
