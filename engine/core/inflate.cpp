@@ -11,7 +11,9 @@ namespace engine {
 
 namespace {
 
-bool isGzip(const std::vector<uint8_t>& b) { return b.size() >= 18 && b[0] == 0x1f && b[1] == 0x8b; }
+bool isGzip(const std::vector<uint8_t>& b) {
+  return b.size() >= 18 && b[0] == 0x1f && b[1] == 0x8b;
+}
 
 bool isZlib(const std::vector<uint8_t>& b) {
   return b.size() >= 2 && (b[0] & 0x0f) == 8 && ((b[0] << 8) | b[1]) % 31 == 0;
@@ -71,7 +73,8 @@ bool inflateBytes(const std::vector<uint8_t>& bytes, size_t maxBytes, std::vecto
     }
     if (size >= maxBytes) {
       out.clear();
-      return fail(error, "damaged, or inflates to more than " + std::to_string(maxBytes) + " bytes");
+      return fail(error,
+                  "damaged, or inflates to more than " + std::to_string(maxBytes) + " bytes");
     }
     size = std::min(maxBytes, size * 4);
   }

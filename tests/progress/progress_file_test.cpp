@@ -120,12 +120,16 @@ class MemoryBackend : public engine::StoreBackend {
  public:
   MemoryBackend(std::map<std::string, int> initial, bool* fail, std::map<std::string, int>* saved)
       : initial_(std::move(initial)), fail_(fail), saved_(saved) {}
-  bool load(std::map<std::string, int>& out) override {
-    out = initial_;
-    return true;
+  Fetch fetch(std::string& text, std::string&) override {
+    text = engine::SettingsText::serialize(initial_);
+    return Fetch::Text;
   }
-  bool save(const std::map<std::string, int>& values) override {
-    if (*fail_) return false;
+  bool setAside(const std::string&, std::string&, std::string&) override { return false; }
+  bool save(const std::map<std::string, int>& values, std::string& error) override {
+    if (*fail_) {
+      error = "memory refused the write";
+      return false;
+    }
     *saved_ = values;
     return true;
   }
