@@ -1,5 +1,5 @@
-// GlyphAtlas: shelf-packs the glyphs of one (font, size) into one RGBA texture (white, alpha =
-// coverage) as they are first needed.
+// GlyphAtlas: shelf-packs the glyphs of every size of one font into one RGBA texture (white,
+// alpha = coverage) as they are first needed.
 #include "engine/render/glyph_atlas.h"
 
 #include <algorithm>
@@ -15,17 +15,30 @@
 namespace engine {
 namespace {
 
+// One page per font: room for several sizes of the printable ASCII set and some more.
+constexpr int kPageSide = 1024;
+
 std::map<std::pair<std::string, float>, std::unique_ptr<GlyphAtlas>>& atlases() {
   static auto* all = new std::map<std::pair<std::string, float>, std::unique_ptr<GlyphAtlas>>();
   return *all;
 }
 
-// Room for roughly 140 glyph cells (printable ASCII and some), within 128..1024 pixels a side.
-int atlasSideFor(float size) {
-  const float wanted = std::ceil(size * 1.25f) * 12.0f;
-  int side = 128;
-  while (side < wanted && side < 1024) side *= 2;
-  return side;
+}  // namespace
+
+struct GlyphAtlas::Page {
+  Texture* texture = nullptr;  // retained
+  int penX = 1, penY = 1, rowHeight = 0;
+  bool fullLogged = false;
+  ~Page() {
+    if (texture != nullptr) texture->release();
+  }
+};
+
+namespace {
+
+std::map<std::string, std::unique_ptr<GlyphAtlas::Page>>& pages() {
+  static auto* all = new std::map<std::string, std::unique_ptr<GlyphAtlas::Page>>();
+  return *all;
 }
 
 }  // namespace
@@ -38,27 +51,34 @@ GlyphAtlas* GlyphAtlas::get(const std::string& fontFile, float size) {
   Font* font = Font::get(fontFile);
   if (font == nullptr || size <= 0) return nullptr;
 
+  std::unique_ptr<Page>& page = pages()[fontFile];
+  if (page == nullptr) {
+    std::unique_ptr<Page> fresh(new (std::nothrow) Page());
+    if (fresh == nullptr) return nullptr;
+    std::vector<uint8_t> pixels(static_cast<size_t>(kPageSide) * kPageSide * 4u, 255);
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0;
+    fresh->texture = Texture::createWithPixels(kPageSide, kPageSide, std::move(pixels),
+                                               "<glyphs " + fontFile + ">");
+    if (fresh->texture == nullptr) return nullptr;
+    fresh->texture->retain();
+    page = std::move(fresh);
+  }
   std::unique_ptr<GlyphAtlas> atlas(new (std::nothrow) GlyphAtlas());
   if (atlas == nullptr) return nullptr;
-  const int side = atlasSideFor(size);
-  std::vector<uint8_t> pixels(static_cast<size_t>(side) * static_cast<size_t>(side) * 4u, 255);
-  for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0;
-  atlas->texture_ =
-      Texture::createWithPixels(side, side, std::move(pixels), "<glyphs " + fontFile + ">");
-  if (atlas->texture_ == nullptr) return nullptr;
-  atlas->texture_->retain();
   atlas->font_ = font;
   atlas->size_ = size;
+  atlas->page_ = page.get();
   GlyphAtlas* result = atlas.get();
   all[key] = std::move(atlas);
   return result;
 }
 
-void GlyphAtlas::clearAll() { atlases().clear(); }
-
-GlyphAtlas::~GlyphAtlas() {
-  if (texture_ != nullptr) texture_->release();
+void GlyphAtlas::clearAll() {
+  atlases().clear();
+  pages().clear();
 }
+
+Texture* GlyphAtlas::texture() const { return page_->texture; }
 
 const GlyphAtlas::Glyph* GlyphAtlas::glyph(int codepoint) {
   auto it = glyphs_.find(codepoint);
@@ -69,37 +89,40 @@ const GlyphAtlas::Glyph* GlyphAtlas::glyph(int codepoint) {
   std::vector<uint8_t> coverage;
   int w = 0, h = 0, xoff = 0, yoff = 0;
   font_->rasterize(codepoint, size_, coverage, w, h, xoff, yoff);
-  const int side = texture_->getWidth();
+  Page& page = *page_;
+  Texture* texture = page.texture;
+  const int side = texture->getWidth();
   if (w > 0 && h > 0) {
     // Shelf packing with a one-pixel gutter so neighbours do not bleed under linear filtering.
-    if (penX_ + w + 1 > side) {
-      penX_ = 1;
-      penY_ += rowHeight_ + 1;
-      rowHeight_ = 0;
+    if (page.penX + w + 1 > side) {
+      page.penX = 1;
+      page.penY += page.rowHeight + 1;
+      page.rowHeight = 0;
     }
-    if (w + 2 > side || penY_ + h + 1 > side) {
-      if (!fullLogged_) {
-        logWarning("GlyphAtlas: atlas of '%s' at size %g is full; further glyphs are not drawn",
+    if (w + 2 > side || page.penY + h + 1 > side) {
+      if (!page.fullLogged) {
+        logWarning("GlyphAtlas: atlas of '%s' is full at size %g; further glyphs are not drawn",
                    font_->fileName().c_str(), static_cast<double>(size_));
-        fullLogged_ = true;
+        page.fullLogged = true;
       }
       w = h = 0;  // keeps the advance so text still lays out
     } else {
-      std::vector<uint8_t>& pixels = texture_->mutablePixels();
+      std::vector<uint8_t>& pixels = texture->mutablePixels();
+      const int x0 = page.penX, y0 = page.penY;
       for (int row = 0; row < h; ++row) {
         for (int col = 0; col < w; ++col) {
-          const size_t dst = (static_cast<size_t>(penY_ + row) * side + (penX_ + col)) * 4u + 3u;
+          const size_t dst = (static_cast<size_t>(y0 + row) * side + (x0 + col)) * 4u + 3u;
           pixels[dst] = coverage[static_cast<size_t>(row) * w + col];
         }
       }
-      texture_->markDirty();
+      texture->markDirty();
       const float fs = static_cast<float>(side);
-      g.u0 = static_cast<float>(penX_) / fs;
-      g.v0 = static_cast<float>(penY_) / fs;
-      g.u1 = static_cast<float>(penX_ + w) / fs;
-      g.v1 = static_cast<float>(penY_ + h) / fs;
-      penX_ += w + 1;
-      rowHeight_ = std::max(rowHeight_, h);
+      g.u0 = static_cast<float>(x0) / fs;
+      g.v0 = static_cast<float>(y0) / fs;
+      g.u1 = static_cast<float>(x0 + w) / fs;
+      g.v1 = static_cast<float>(y0 + h) / fs;
+      page.penX += w + 1;
+      page.rowHeight = std::max(page.rowHeight, h);
     }
   }
   g.width = w;

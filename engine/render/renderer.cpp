@@ -15,6 +15,9 @@ namespace {
 // How many batches back a quad may move. The scan stops earlier at the first overlapping batch;
 // the bound keeps a frame of many small disjoint batches linear.
 constexpr size_t kLookBack = 16;
+// A batch of at most this many quads whose bounds meet a quad is tested quad by quad (a row of
+// letters spans its tiles' row, yet covers none of the tiles beside it).
+constexpr size_t kExactTest = 32;
 
 // Overlap of the interiors: quads that only share an edge cover no pixel twice.
 bool overlaps(const Rect& a, const Rect& b) {
@@ -36,6 +39,16 @@ Rect unionOf(const Rect& a, const Rect& b) {
   const float x1 = std::max(a.getMaxX(), b.getMaxX());
   const float y1 = std::max(a.getMaxY(), b.getMaxY());
   return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+// Whether a quad with these bounds may cover something the batch drew.
+bool mayCover(const std::vector<Quad>& quads, const Rect& batchBounds, const Rect& bounds) {
+  if (!overlaps(batchBounds, bounds)) return false;
+  if (quads.size() > kExactTest) return true;
+  for (const Quad& q : quads) {
+    if (overlaps(boundsOf(q), bounds)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -103,7 +116,7 @@ void Renderer::drawQuad(Texture* texture, const Quad& quad, const BlendFunc& ble
       target = &b;
       break;
     }
-    if (overlaps(b.bounds, bounds)) break;
+    if (mayCover(b.quads, b.bounds, bounds)) break;
   }
   if (target == nullptr) {
     if (batchCount_ == batches_.size()) batches_.emplace_back();

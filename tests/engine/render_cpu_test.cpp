@@ -396,10 +396,13 @@ TEST_F(RenderCpuTest, LabelDrawsShadowFirstThenTextFromOneAtlas) {
   }
   EXPECT_GT(covered, 0);  // the middle of "H" crosses its bar
 
-  // Two labels of one font and size draw in one batch.
+  // Labels of one font, at one size or another, draw in one batch.
   Label* other = Label::createWithTTF("OK", "test.ttf", 50);
   label->addChild(other);
+  Label* small = Label::createWithTTF("ok", "test.ttf", 20);
+  small->setPosition(0, -200);
+  label->addChild(small);
   renderer.frame(label);
   EXPECT_EQ(renderer.lastFrameStats().drawCalls, 1u);
-  EXPECT_EQ(renderer.lastFrameStats().quads, 6u);
+  EXPECT_EQ(renderer.lastFrameStats().quads, 8u);
 }
