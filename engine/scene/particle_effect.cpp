@@ -27,8 +27,6 @@ constexpr int kMaxPool = 10000;
 constexpr size_t kMaxInflatedTexture = 16u << 20;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDegToRad = kPi / 180.0f;
-constexpr unsigned kGlOne = 1;
-constexpr unsigned kGlSrcAlpha = 0x0302;
 
 float number(const ValueMap& map, const char* key, float fallback = 0.0f) {
   auto it = map.find(key);
@@ -163,11 +161,12 @@ bool ParticleEffect::initWithFile(const std::string& plistFile) {
   c.rotatePerSecond = number(dict, "rotatePerSecond");
   c.rotatePerSecondVar = number(dict, "rotatePerSecondVariance");
   c.blend.src =
-      static_cast<unsigned>(number(dict, "blendFuncSource", static_cast<float>(kGlSrcAlpha)));
-  c.blend.dst = static_cast<unsigned>(number(dict, "blendFuncDestination", 0x0303));
+      static_cast<unsigned>(number(dict, "blendFuncSource", static_cast<float>(kBlendSrcAlpha)));
+  c.blend.dst = static_cast<unsigned>(
+      number(dict, "blendFuncDestination", static_cast<float>(kBlendOneMinusSrcAlpha)));
   // Our textures keep straight alpha: a source factor of ONE (written for premultiplied images)
   // is the same blend as SRC_ALPHA on a straight-alpha image.
-  if (c.blend.src == kGlOne) c.blend.src = kGlSrcAlpha;
+  if (c.blend.src == kBlendOne) c.blend.src = kBlendSrcAlpha;
 
   // The designer's emitter position is where the effect starts; screens usually place it anew.
   setPosition(Vec2(number(dict, "sourcePositionx"), number(dict, "sourcePositiony")));

@@ -142,8 +142,8 @@ TEST_F(ParticleTest, GravityModeParticlesRiseAndFallInTheEffectsSpace) {
     EXPECT_NEAR(q.quad.tr.x - q.quad.bl.x, 8, 1e-3);  // startParticleSize
     EXPECT_EQ(q.texture, e->getTexture());
     // Additive, and ONE becomes SRC_ALPHA for our straight-alpha textures.
-    EXPECT_EQ(q.blend.src, 0x0302u);
-    EXPECT_EQ(q.blend.dst, 1u);
+    EXPECT_EQ(q.blend.src, engine::kBlendSrcAlpha);
+    EXPECT_EQ(q.blend.dst, engine::kBlendOne);
     top = std::max(top, q.centre().y);
   }
   // The oldest particle, 0.5 s old: 100 * 0.5 - 100 * 0.5^2 / 2 = 37.5 above the effect.

@@ -200,7 +200,7 @@ TEST_F(RenderCpuTest, QuadsBatchByTextureAndBlendUnlessAnotherKindCoversThem) {
     for (int i = 0; i < n; ++i) {
       Sprite* s = Sprite::create(c.alternate && i % 2 ? "green_2x2.png" : "red_blue_4x2.png");
       s->setPosition(10 + i * c.spacing, 10);
-      if (c.blendBreak && i >= n / 2) s->setBlendFunc(1, 0x0303);
+      if (c.blendBreak && i >= n / 2) s->setBlendFunc(kBlendOne, kBlendOneMinusSrcAlpha);
       root->addChild(s);
     }
     RecordingRenderer renderer;
@@ -255,7 +255,7 @@ TEST_F(RenderCpuTest, ScissorIntersectsTheCurrentClipAndHiddenQuadsAreDropped) {
 TEST_F(RenderCpuTest, OpaqueQuadsOfTheDefaultBlendDrawWithoutBlending) {
   Texture* solid = Texture::createWithPixels(1, 1, {9, 9, 9, 255});
   Texture* seeThrough = Texture::createWithPixels(2, 1, {9, 9, 9, 255, 9, 9, 9, 254});
-  const BlendFunc additive{0x0302, 1};
+  const BlendFunc additive{kBlendSrcAlpha, kBlendOne};
   struct Case {
     const char* what;
     Texture* texture;

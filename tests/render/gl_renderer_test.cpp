@@ -21,8 +21,6 @@ namespace {
 using namespace engine;
 using rendertest::Image;
 
-constexpr unsigned kGlOne = 1, kGlSrcAlpha = 0x0302, kGlOneMinusSrcAlpha = 0x0303;
-
 Quad quadOver(const Rect& r, const Color4B& c) {
   auto v = [&](float x, float y, float u, float vv) {
     return QuadVertex{x, y, u, vv, c.r, c.g, c.b, c.a};
@@ -71,8 +69,8 @@ TEST_F(GLRendererTest, DesignAreaFillsTheFrameAndImageRowsRunTopDown) {
 
 TEST_F(GLRendererTest, EachBatchUsesItsOwnBlendFunction) {
   startEngine(40, 40, 40, 40);
-  BlendFunc additive{kGlSrcAlpha, kGlOne};
-  BlendFunc normal{kGlSrcAlpha, kGlOneMinusSrcAlpha};
+  BlendFunc additive{kBlendSrcAlpha, kBlendOne};
+  BlendFunc normal{kBlendSrcAlpha, kBlendOneMinusSrcAlpha};
   renderer()->beginFrame(40, 40, Size(40, 40));
   renderer()->drawRect(Rect(0, 0, 40, 40), Color4B(100, 100, 100, 255));
   renderer()->drawQuad(nullptr, quadOver(Rect(0, 0, 20, 40), Color4B(255, 0, 0, 128)), additive);
@@ -193,7 +191,7 @@ TEST_F(GLRendererTest, QuadsOfOneTextureBlendAndClipShareADrawCallUnlessCovered)
        [](Scene* s) {
          s->addChild(spriteAt("disc.png", 20, 100));
          Sprite* add = spriteAt("disc.png", 60, 100);
-         add->setBlendFunc(kGlSrcAlpha, kGlOne);
+         add->setBlendFunc(kBlendSrcAlpha, kBlendOne);
          s->addChild(add);
          s->addChild(spriteAt("disc.png", 100, 100));
        },
@@ -202,7 +200,7 @@ TEST_F(GLRendererTest, QuadsOfOneTextureBlendAndClipShareADrawCallUnlessCovered)
        [](Scene* s) {
          s->addChild(spriteAt("disc.png", 20, 100));
          Sprite* add = spriteAt("disc.png", 60, 100);
-         add->setBlendFunc(kGlSrcAlpha, kGlOne);
+         add->setBlendFunc(kBlendSrcAlpha, kBlendOne);
          s->addChild(add);
          s->addChild(spriteAt("disc.png", 70, 100));
        },

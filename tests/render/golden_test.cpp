@@ -15,7 +15,6 @@ namespace {
 using namespace engine;
 using rendertest::Image;
 
-constexpr unsigned kGlSrcAlpha = 0x0302, kGlOne = 1;
 const Color3B kBackground(40, 60, 90);
 
 // 480 x 640 design units. Drawn at 360 x 480 pixels (scale 0.75).
@@ -47,7 +46,7 @@ Scene* buildFixtureScene() {
     disc->setPosition(discAt[i]);
     disc->setScale(2);
     disc->setColor(discColors[i]);
-    disc->setBlendFunc(kGlSrcAlpha, kGlOne);
+    disc->setBlendFunc(kBlendSrcAlpha, kBlendOne);
     scene->addChild(disc);
   }
 

@@ -12,6 +12,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/texture.h"
+#include "engine/scene/blend_factor.h"
 
 namespace engine {
 
@@ -19,6 +20,10 @@ namespace {
 
 static_assert(sizeof(QuadVertex) == 20, "QuadVertex is uploaded as is");
 static_assert(sizeof(Quad) == 4 * sizeof(QuadVertex), "Quad is four packed vertices");
+// Blend functions reach glBlendFuncSeparate as they are.
+static_assert(kBlendZero == GL_ZERO && kBlendOne == GL_ONE && kBlendSrcAlpha == GL_SRC_ALPHA &&
+                  kBlendOneMinusSrcAlpha == GL_ONE_MINUS_SRC_ALPHA,
+              "blend factors are GL's");
 
 // 16-bit indices reach 65536 vertices; a larger batch is drawn in slices.
 constexpr size_t kMaxQuadsPerDraw = 16383;

@@ -11,6 +11,7 @@
 
 #include "engine/core/color.h"
 #include "engine/core/geometry.h"
+#include "engine/scene/blend_factor.h"
 
 namespace engine {
 
@@ -27,14 +28,14 @@ struct Quad {
 };
 
 struct BlendFunc {
-  unsigned src = 0x0302;  // GL_SRC_ALPHA
-  unsigned dst = 0x0303;  // GL_ONE_MINUS_SRC_ALPHA
+  unsigned src = kBlendSrcAlpha;
+  unsigned dst = kBlendOneMinusSrcAlpha;
   bool operator==(const BlendFunc& o) const { return src == o.src && dst == o.dst; }
   bool operator!=(const BlendFunc& o) const { return !(*this == o); }
   // Blending off: the source replaces the destination (ONE, ZERO). The renderer uses it for opaque
   // quads of the default blend, whose result is the same.
-  static BlendFunc opaque() { return BlendFunc{1, 0}; }
-  bool isOpaque() const { return src == 1 && dst == 0; }
+  static BlendFunc opaque() { return BlendFunc{kBlendOne, kBlendZero}; }
+  bool isOpaque() const { return src == kBlendOne && dst == kBlendZero; }
 };
 
 struct FrameStats {

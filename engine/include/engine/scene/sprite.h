@@ -20,7 +20,7 @@ class Sprite : public Node {
   const std::string& getFileName() const { return fileName_; }
   Texture* getTexture() const { return texture_; }
   void setTexture(const std::string& filename);
-  // GL blend factors (default: premultiplied-style SRC_ALPHA, ONE_MINUS_SRC_ALPHA).
+  // Blend factors (blend_factor.h; default kBlendSrcAlpha, kBlendOneMinusSrcAlpha).
   void setBlendFunc(unsigned src, unsigned dst) {
     blendSrc_ = src;
     blendDst_ = dst;
