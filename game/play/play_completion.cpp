@@ -8,6 +8,7 @@
 #include "game/app/game_state.h"
 #include "game/bridge/ad_call_jni.h"
 #include "game/play/play_screen.h"
+#include "game/play/prices.h"
 
 void Play_Screen::LEVEL_COMPLETE(float /*dt*/) {
   playEffect("magic_effect.mp3");
@@ -24,9 +25,9 @@ void Play_Screen::LEVEL_COMPLETE(float /*dt*/) {
   reorderChild(Picture, 9);
   for (int s = 0; s < Name_Length; ++s) reorderChild(Answer_Box[s], 9);
   for (int i = 0; i < kTiles; ++i) {
-    if (Letter_State[i] != 1) continue;
+    if (Letter_State[i] != kPlaced) continue;
     engine::Label* letter = Letter_Label[i];
-    letter->setColor(engine::Color3B(255, 255, 255));
+    letter->setColor(engine::Color3B::WHITE);
     reorderChild(letter, 9);
     letter->runAction(engine::RepeatForever::create(
         engine::Sequence::create(engine::JumpTo::create(1.0f, letter->getPosition(), 10.0f, 1),
@@ -49,7 +50,7 @@ void Play_Screen::LEVEL_COMPLETE(float /*dt*/) {
   }
   // Progress and its coins go to the file in one flush: a kill can never keep the one without
   // the other.
-  creditCoins(10);
+  creditCoins(game::kLevelAward);
   engine::SettingsStore* store = engine::SettingsStore::getInstance();
   store->setIntegerForKey(*r.progress_key, *r.progress);
   store->setIntegerForKey(COIN_STORE_KEY, COIN_STORE);

@@ -3,18 +3,11 @@
 #include "engine/core/log.h"
 #include "game/app/game_state.h"
 #include "game/play/play_screen.h"
-
-namespace {
-// Prices of the two hints.
-constexpr int kRemovePrice = 20;
-constexpr int kRevealPrice = 30;
-// Far outside every screen, where removed tiles go.
-constexpr float kGone = 5000000.0f;
-}  // namespace
+#include "game/play/prices.h"
 
 void Play_Screen::HINT_CHECK() {
-  Can_Remove_Char = COIN_STORE >= kRemovePrice;
-  Can_Name_Hint = COIN_STORE >= kRevealPrice;
+  Can_Remove_Char = COIN_STORE >= game::kRemoveCharPrice;
+  Can_Name_Hint = COIN_STORE >= game::kNameHintPrice;
 }
 
 void Play_Screen::Remove_Char_Method() {
@@ -24,37 +17,27 @@ void Play_Screen::Remove_Char_Method() {
   for (int p = Name_Length; p < kTiles; ++p) {
     Remove_Found = 0;
     for (int i = 0; i < kTiles && Remove_Found == 0; ++i) {
-      if (Removed_Mark[i] == 10 || Tile_Letters[i] != Filler_Letters[p]) continue;
+      if (Removed_Mark[i] == kRemoved || Tile_Letters[i] != Filler_Letters[p]) continue;
       for (int s = 0; s < Name_Length; ++s) {
         if (s != Letter_Label[i]->getTag() || Answer_Filled[s] != 1) continue;
-        Answer_Filled[s] = 0;
-        Letter_State[i] = 0;
-        Letter_Home[i]->setVisible(true);
-        Letter_Tile[i]->setPosition(Letter_Home[i]->getPosition());
-        Letter_Label[i]->setPosition(Letter_Home[i]->getPosition());
-        Filled_Count -= 1;
-        Answer_Box[s]->setTag(0);
-        Letter_Label[i]->setTag(Pool_Letters[i]);
+        sendTileHome(i, s);
       }
       engine::log("remove char is %d = %c ", i, Tile_Letters[i]);
       Letter_Tile[i]->setPosition(design(kGone, kGone));
       Letter_Label[i]->setPosition(design(kGone, kGone));
       Letter_Home[i]->setVisible(false);
-      Letter_State[i] = 10;
-      Removed_Mark[i] = 10;
+      Letter_State[i] = kRemoved;
+      Removed_Mark[i] = kRemoved;
       Remove_Found = 1;
     }
   }
-  for (int i = 0; i < kTiles; ++i) {
-    if (Letter_State[i] == 0) Letter_Label[i]->setColor(engine::Color3B(0, 0, 0));
-    if (Letter_State[i] == 1) Letter_Label[i]->setColor(engine::Color3B(255, 255, 255));
-  }
+  recolourLetters(engine::Color3B::WHITE);
 }
 
 void Play_Screen::Name_Hint_Method() {
   playEffect("Dress_Sound.mp3");
   for (int i = 0; i < kTiles; ++i) {
-    Letter_State[i] = 0;
+    Letter_State[i] = kInPool;
     Answer_Filled[i] = 0;
     if (Chars_Removed == 0) {
       Letter_Home[i]->setVisible(true);
@@ -67,7 +50,7 @@ void Play_Screen::Name_Hint_Method() {
       Letter_Home[i]->setVisible(false);
     }
     Letter_Label[i]->setTag(Pool_Letters[i]);
-    Letter_Label[i]->setColor(engine::Color3B(0, 0, 0));
+    Letter_Label[i]->setColor(engine::Color3B::BLACK);
   }
   Filled_Count = 0;
   for (int s = 0; s < Name_Length; ++s) Answer_Box[s]->setTag(0);

@@ -9,13 +9,6 @@
 
 using engine::Color3B;
 
-namespace {
-const Color3B kBlack(0, 0, 0);
-const Color3B kWhite(255, 255, 255);
-const Color3B kRed(255, 0, 0);
-const Color3B kGreen(0, 255, 0);
-}  // namespace
-
 void Play_Screen::updateTouchLocation(engine::Touch* touch) {
   Touch_Location = convertTouchToNodeSpace(touch);
 }
@@ -64,7 +57,7 @@ void Play_Screen::dispatchPlayInput() {
     pressFeedback(Name_Hint_Btn);
     if (Can_Name_Hint) {
       Name_Hint_Ready = false;
-      Hint_Choice = 2;
+      Hint_Choice = kNameHint;
       scheduleOnce([this](float dt) { GET_HINT(dt); }, 0.5f, "GET_HINT");
     } else {
       Show_Info_Popup();
@@ -74,7 +67,7 @@ void Play_Screen::dispatchPlayInput() {
     pressFeedback(Remove_Char_Btn);
     if (Can_Remove_Char) {
       Remove_Char_Ready = false;
-      Hint_Choice = 1;
+      Hint_Choice = kRemoveCharHint;
       scheduleOnce([this](float dt) { GET_HINT(dt); }, 0.5f, "GET_HINT");
     } else {
       Show_Info_Popup();
@@ -84,9 +77,9 @@ void Play_Screen::dispatchPlayInput() {
     if (!hits(Letter_Tile[i])) continue;
     Move_Busy = 0;
     Selected_Letter = i;
-    if (Letter_State[i] == 0) {
+    if (Letter_State[i] == kInPool) {
       Name_Method();
-    } else if (Letter_State[i] == 1) {
+    } else if (Letter_State[i] == kPlaced) {
       Alphabet_Method();
     }
   }
@@ -130,9 +123,9 @@ void Play_Screen::Name_Method() {
     playEffect("Click_3.mp3");
     Move_Busy = 1;
     Answer_Filled[s] = 1;
-    Letter_State[k] = 1;
+    Letter_State[k] = kPlaced;
     Letter_Home[k]->setVisible(false);
-    Letter_Label[k]->setColor(kWhite);
+    Letter_Label[k]->setColor(Color3B::WHITE);
     Letter_Tile[k]->setPosition(Answer_Box[s]->getPosition());
     Letter_Label[k]->setPosition(Answer_Box[s]->getPosition());
     Letter_Label[k]->setTag(s);
@@ -149,20 +142,27 @@ void Play_Screen::Alphabet_Method() {
     if (s != Letter_Label[k]->getTag() || Answer_Filled[s] != 1 || Move_Busy != 0) continue;
     playEffect("Click_3.mp3");
     Move_Busy = 1;
-    Answer_Filled[s] = 0;
-    Letter_State[k] = 0;
-    Letter_Home[k]->setVisible(true);
-    Letter_Label[k]->setColor(kBlack);
-    Letter_Tile[k]->setPosition(Letter_Home[k]->getPosition());
-    Letter_Label[k]->setPosition(Letter_Home[k]->getPosition());
-    Filled_Count -= 1;
-    Answer_Box[s]->setTag(0);
-    Letter_Label[k]->setTag(Pool_Letters[k]);
+    sendTileHome(k, s);
   }
-  // Clears the red of a wrong full answer.
+  // Colours the tile that went home black and clears the red of a wrong full answer.
+  recolourLetters(Color3B::WHITE);
+}
+
+void Play_Screen::sendTileHome(int tile, int slot) {
+  Answer_Filled[slot] = 0;
+  Letter_State[tile] = kInPool;
+  Letter_Home[tile]->setVisible(true);
+  Letter_Tile[tile]->setPosition(Letter_Home[tile]->getPosition());
+  Letter_Label[tile]->setPosition(Letter_Home[tile]->getPosition());
+  Filled_Count -= 1;
+  Answer_Box[slot]->setTag(0);
+  Letter_Label[tile]->setTag(Pool_Letters[tile]);
+}
+
+void Play_Screen::recolourLetters(const Color3B& placed) {
   for (int i = 0; i < kTiles; ++i) {
-    if (Letter_State[i] == 0) Letter_Label[i]->setColor(kBlack);
-    if (Letter_State[i] == 1) Letter_Label[i]->setColor(kWhite);
+    if (Letter_State[i] == kInPool) Letter_Label[i]->setColor(Color3B::BLACK);
+    if (Letter_State[i] == kPlaced) Letter_Label[i]->setColor(placed);
   }
 }
 
@@ -174,7 +174,7 @@ void Play_Screen::Name_Compare() {
       engine::log("count = %d ", Correct_Count);
       if (Correct_Count != Name_Length) continue;
       for (int i = 0; i < kTiles; ++i) {
-        if (Letter_State[i] == 1) Letter_Label[i]->setColor(kGreen);
+        if (Letter_State[i] == kPlaced) Letter_Label[i]->setColor(Color3B::GREEN);
       }
       Input_Open = false;
       engine::log("***** level complete *****");
@@ -186,10 +186,7 @@ void Play_Screen::Name_Compare() {
     } else if (Filled_Count == Name_Length) {
       // Runs once per wrong slot, as the check walks the slots.
       playEffect("Click_1.mp3");
-      for (int i = 0; i < kTiles; ++i) {
-        if (Letter_State[i] == 1) Letter_Label[i]->setColor(kRed);
-        if (Letter_State[i] == 0) Letter_Label[i]->setColor(kBlack);
-      }
+      recolourLetters(Color3B::RED);
     }
   }
 }

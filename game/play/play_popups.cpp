@@ -8,13 +8,11 @@
 #include "game/bridge/ad_call_jni.h"
 #include "game/play/play_scenes.h"
 #include "game/play/play_screen.h"
+#include "game/play/prices.h"
 
 using engine::Vec2;
 
 namespace {
-constexpr int kRemovePrice = 20;
-constexpr int kRevealPrice = 30;
-constexpr int kReward = 100;
 constexpr float kPopupSeconds = 1.0f;
 }  // namespace
 
@@ -23,17 +21,18 @@ void Play_Screen::GET_HINT(float /*dt*/) {
   if (leaving_) return;
   // Bought just before the answer was finished by hand, or on a level without an answer: there
   // is nothing left to help with, so nothing is charged and the hint stays for sale.
-  if ((Hint_Choice == 1 || Hint_Choice == 2) && (Name_Length == 0 || answeredRight())) {
-    if (Hint_Choice == 1) Remove_Char_Ready = true;
-    if (Hint_Choice == 2) Name_Hint_Ready = true;
+  const bool buying = Hint_Choice == kRemoveCharHint || Hint_Choice == kNameHint;
+  if (buying && (Name_Length == 0 || answeredRight())) {
+    if (Hint_Choice == kRemoveCharHint) Remove_Char_Ready = true;
+    if (Hint_Choice == kNameHint) Name_Hint_Ready = true;
     return;
   }
-  if (Hint_Choice == 1) {
-    COIN_STORE -= kRemovePrice;
+  if (Hint_Choice == kRemoveCharHint) {
+    COIN_STORE -= game::kRemoveCharPrice;
     Remove_Char_Method();
     Remove_Char_Btn->setOpacity(100);
-  } else if (Hint_Choice == 2) {
-    COIN_STORE -= kRevealPrice;
+  } else if (Hint_Choice == kNameHint) {
+    COIN_STORE -= game::kNameHintPrice;
     Name_Hint_Method();
   }
   storeCoins();
@@ -96,7 +95,7 @@ void Play_Screen::update(float /*dt*/) {
   storeCoins();
   // Reading and clearing in one step: a reward the host raises meanwhile waits for the next frame.
   if (Play_Scene_1::reward.exchange(false)) {
-    creditCoins(kReward);
+    creditCoins(game::kRewardCoins);
     storeCoins();
   }
   showCoins();

@@ -19,6 +19,7 @@
 #include "engine/store/dictionary.h"
 #include "engine/store/settings_store.h"
 #include "game/app/game_state.h"
+#include "game/play/prices.h"
 
 using engine::Color3B;
 using engine::Vec2;
@@ -26,8 +27,6 @@ using engine::Vec2;
 namespace {
 
 const Vec2 kCentre(0.5f, 0.5f);
-// Far outside every screen: a node here exists but can be neither seen nor tapped.
-constexpr float kParked = 500000.0f;
 
 // x of the first answer slot for an answer of the given length.
 int firstSlotX(int length) {
@@ -159,7 +158,7 @@ void Play_Screen::layOut() {
   }
 
   for (int i = 0; i < kTiles; ++i) {
-    Letter_State[i] = 0;
+    Letter_State[i] = kInPool;
     Removed_Mark[i] = 0;
     Vec2 home = design(Letter_Pos_X, Letter_Pos_Y);
     Letter_Home[i] = addSprite("Name_Box.png", kCentre, home, 5);
@@ -168,7 +167,7 @@ void Play_Screen::layOut() {
     Letter_Tile[i]->setVisible(false);
     Letter_Tile[i]->setTag(Pool_Letters[i]);
     Letter_Label[i] =
-        addLabel(engine::stringFormat("%c", Pool_Letters[i]), 60, home, 5, Color3B(0, 0, 0));
+        addLabel(engine::stringFormat("%c", Pool_Letters[i]), 60, home, 5, Color3B::BLACK);
     Letter_Label[i]->setTag(Pool_Letters[i]);
     Letter_Pos_X += 100;
     if (i == 6) {
@@ -179,22 +178,24 @@ void Play_Screen::layOut() {
 
   Name_Hint_Btn = addSprite("Name_Hint_BTN.png", Vec2(1.0f, 0.5f), design(768, 600), 5);
   // The price sits in the button's own coordinates and takes the button's scale.
-  Hint_Cost_Label = engine::Label::createWithTTF("30", "arial.ttf", 30);
+  Hint_Cost_Label = engine::Label::createWithTTF(engine::stringFormat("%d", game::kNameHintPrice),
+                                                 "arial.ttf", 30);
   Hint_Cost_Label->setAnchorPoint(kCentre);
   Hint_Cost_Label->setPosition(65, 35);
   Name_Hint_Btn->addChild(Hint_Cost_Label, 0);
 
   Remove_Char_Btn = addSprite("Remove_Char_BTN.png", Vec2(1.0f, 0.5f), design(768, 750), 5);
-  Remove_Cost_Label = engine::Label::createWithTTF("20", "arial.ttf", 30);
+  Remove_Cost_Label = engine::Label::createWithTTF(
+      engine::stringFormat("%d", game::kRemoveCharPrice), "arial.ttf", 30);
   Remove_Cost_Label->setAnchorPoint(kCentre);
   Remove_Cost_Label->setPosition(65, 35);
   Remove_Char_Btn->addChild(Remove_Cost_Label, 0);
 
   Progress_Label = addLabel(engine::stringFormat("%d/%d", *r.progress, *r.level_count), 50,
-                            design(384, 900), 3, Color3B(255, 255, 255));
+                            design(384, 900), 3, Color3B::WHITE);
   Coin_Frame = addSprite("Coin_frame.png", kCentre, design(660, 900), 3);
-  Coin_Label = addLabel(engine::stringFormat("%d", COIN_STORE), 40, design(690, 900), 3,
-                        Color3B(255, 255, 255));
+  Coin_Label =
+      addLabel(engine::stringFormat("%d", COIN_STORE), 40, design(690, 900), 3, Color3B::WHITE);
 
   const Vec2 parked = design(kParked, kParked);
   Hint_Popup = addSprite("Popup_Frame_1.png", kCentre, parked, 10);
@@ -210,8 +211,9 @@ void Play_Screen::layOut() {
   Complete_BG = addSprite("LC_BG.png", kCentre, parked, 9);
   Complete_BG->setOpacity(230);
   Complete_Coin = addSprite("Coin_frame.png", kCentre, parked, 10);
-  Perfect_Label = addLabel("PERFECT !", 60, parked, 10, Color3B(255, 255, 255));
-  Bonus_Label = addLabel("+10", 40, parked, 10, Color3B(255, 255, 255));
+  Perfect_Label = addLabel("PERFECT !", 60, parked, 10, Color3B::WHITE);
+  Bonus_Label =
+      addLabel(engine::stringFormat("+%d", game::kLevelAward), 40, parked, 10, Color3B::WHITE);
   Home_Btn = addSprite("Home_BTN.png", kCentre, parked, 10);
   Next_Btn = addSprite("Next_BTN.png", kCentre, parked, 10);
 }

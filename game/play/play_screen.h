@@ -19,6 +19,17 @@ class Play_Screen : public engine::Layer {
   static constexpr int kTiles = 14;      // tiles in the pool
   static constexpr int kSlots = 15;      // room of the slot arrays
   static constexpr int kMaxAnswer = 14;  // longest usable answer: every letter needs a tile
+  // Letter_State of a tile (and Removed_Mark's kRemoved).
+  static constexpr int kInPool = 0;
+  static constexpr int kPlaced = 1;
+  static constexpr int kRemoved = 10;
+  // Hint_Choice: the hint being bought.
+  static constexpr int kRemoveCharHint = 1;
+  static constexpr int kNameHint = 2;
+  // Design positions far outside every screen: a parked node exists but can be neither seen nor
+  // tapped; tiles removed by the hint go further still.
+  static constexpr float kParked = 500000.0f;
+  static constexpr float kGone = 5000000.0f;
 
   // Layer hooks, in the order of their slots (the destructor is protected, below).
   void update(float dt) override;
@@ -126,6 +137,11 @@ class Play_Screen : public engine::Layer {
   void pressFeedback(engine::Node* button);
   void playEffect(const char* file) const;
   void storeCoins() const;
+  // Tile `tile` leaves answer slot `slot` for its home box in the pool (its colour is left to
+  // the caller).
+  void sendTileHome(int tile, int slot);
+  // Pool letters black, placed letters in `placed`; removed tiles keep theirs.
+  void recolourLetters(const engine::Color3B& placed);
   // Adds coins to the balance, stopping at the largest int instead of overflowing.
   static void creditCoins(int amount);
   // Every slot holds its answer letter (true for an empty answer as well).
