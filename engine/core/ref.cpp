@@ -3,7 +3,13 @@
 
 #include <algorithm>
 
+#include "engine/core/log.h"
+
 namespace engine {
+
+namespace {
+AutoreleasePool* g_currentPool = nullptr;
+}  // namespace
 
 Ref::~Ref() = default;
 
@@ -15,15 +21,22 @@ void Ref::release() {
 }
 
 Ref* Ref::autorelease() {
-  AutoreleasePool::getInstance()->addObject(this);
+  if (g_currentPool != nullptr) {
+    g_currentPool->addObject(this);
+  } else {
+    logError("Ref: autorelease with no pool (no director yet); the object is kept");
+  }
   return this;
 }
 
-AutoreleasePool* AutoreleasePool::getInstance() {
-  // Never destroyed: objects may still be autoreleased while static objects are torn down.
-  static AutoreleasePool* pool = new AutoreleasePool();
-  return pool;
+AutoreleasePool::~AutoreleasePool() {
+  if (g_currentPool == this) g_currentPool = nullptr;
+  clear();
 }
+
+AutoreleasePool* AutoreleasePool::current() { return g_currentPool; }
+
+void AutoreleasePool::setCurrent(AutoreleasePool* pool) { g_currentPool = pool; }
 
 void AutoreleasePool::addObject(Ref* object) {
   if (object != nullptr) objects_.push_back(object);

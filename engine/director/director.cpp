@@ -1,5 +1,6 @@
 // Director: the running scene, scene replacement with a fade, the frame step and the view
-// conversions. Owns the scheduler, the action manager and the event dispatcher.
+// conversions. Owns the scheduler, the action manager, the event dispatcher, the texture cache
+// and the autorelease pool, and installs the hooks nodes reach them through.
 #include "engine/director/director.h"
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include "engine/director/scheduler.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture_cache.h"
+#include "engine/scene/node_hooks.h"
 #include "engine/scene/scene.h"
 
 namespace engine {
@@ -23,42 +26,77 @@ Director* g_director = nullptr;
 constexpr double kTimeEpsilon = 1e-4;
 }  // namespace
 
+// What nodes, touches and screens need of the director.
+class Director::Hooks final : public NodeHooks {
+ public:
+  explicit Hooks(Director* director) : director_(director) {}
+  Scheduler* scheduler() override { return director_->scheduler_; }
+  ActionManager* actionManager() override { return director_->actionManager_; }
+  EventDispatcher* eventDispatcher() override { return director_->eventDispatcher_; }
+  TextureCache* textureCache() override { return director_->textureCache_; }
+  Vec2 convertToGL(const Vec2& viewPoint) const override {
+    return director_->convertToGL(viewPoint);
+  }
+  Size visibleSize() const override { return director_->getVisibleSize(); }
+
+ private:
+  Director* director_;
+};
+
 Director* Director::getInstance() {
-  if (g_director == nullptr) g_director = new Director();
+  if (g_director == nullptr) g_director = new Director(nullptr, nullptr);
   return g_director;
 }
 
 void Director::reset() {
-  if (g_director == nullptr) return;
+  if (g_director == nullptr) {
+    getInstance();  // a fresh one is all there is to reset to
+    return;
+  }
   // The instance stays reachable while scenes die: node destructors unregister themselves from
   // its scheduler, action manager and dispatcher.
   g_director->teardown();
-  AutoreleasePool* pool = AutoreleasePool::getInstance();
+  AutoreleasePool* pool = g_director->pool_;
   for (int round = 0; round < 16 && pool->size() > 0; ++round) pool->clear();
   g_director->teardown();  // anything the drained objects left behind
   Director* old = g_director;
-  g_director = nullptr;
+  g_director = new Director(old->textureCache_, old->pool_);
+  old->textureCache_ = nullptr;
+  old->pool_ = nullptr;
   delete old;
 }
 
-Director::Director()
+Director::Director(TextureCache* cache, AutoreleasePool* pool)
     : scheduler_(new Scheduler()),
       actionManager_(new ActionManager()),
-      eventDispatcher_(new EventDispatcher()) {
+      eventDispatcher_(new EventDispatcher()),
+      textureCache_(cache != nullptr ? cache : new TextureCache()),
+      pool_(pool != nullptr ? pool : new AutoreleasePool()),
+      hooks_(new Hooks(this)) {
   scheduler_->setActionManager(actionManager_);
+  AutoreleasePool::setCurrent(pool_);
+  NodeHooks::install(hooks_);
 }
 
 Director::~Director() {
+  if (NodeHooks::current() == hooks_) NodeHooks::install(nullptr);
   delete eventDispatcher_;
   delete actionManager_;
   delete scheduler_;
+  delete hooks_;
+  // Handed on by reset, so normally gone already.
+  delete textureCache_;
+  delete pool_;
 }
+
+void Director::updateSceneRoots() { eventDispatcher_->setSceneRoots(runningScene_, nextScene_); }
 
 void Director::teardown() {
   Scene* running = runningScene_;
   Scene* next = nextScene_;
   Scene* pending = pendingScene_;
   runningScene_ = nextScene_ = pendingScene_ = nullptr;
+  updateSceneRoots();
   if (next != nullptr) {
     next->onExit();
     next->release();
@@ -117,6 +155,7 @@ void Director::runWithScene(Scene* scene) {
   }
   scene->retain();
   runningScene_ = scene;
+  updateSceneRoots();
   notifySceneObserver(scene, 0.0f);
   scene->onEnter();
 }
@@ -164,6 +203,7 @@ void Director::notifySceneObserver(Scene* scene, float fadeSeconds) {
 void Director::startFade(Scene* scene, float seconds) {
   scene->retain();
   nextScene_ = scene;
+  updateSceneRoots();
   fadeDuration_ = seconds;
   fadeStart_ = scheduler_->getTime();
   // Fingers down on the old screen are finished for it; nothing reaches either screen until the
@@ -177,6 +217,7 @@ void Director::finishTransition() {
   Scene* old = runningScene_;
   runningScene_ = nextScene_;
   nextScene_ = nullptr;
+  updateSceneRoots();
   eventDispatcher_->setEnabled(true);
   if (old != nullptr) {
     old->onExit();
@@ -199,6 +240,7 @@ void Director::setNextSceneNow() {
   Scene* old = runningScene_;
   runningScene_ = pendingScene_;  // the pending reference becomes the running one
   pendingScene_ = nullptr;
+  updateSceneRoots();
   eventDispatcher_->cancelAllTouches();
   if (old != nullptr) old->onExit();
   runningScene_->onEnter();
@@ -244,7 +286,7 @@ void Director::mainLoop(float dt) {
     std::function<void()> hook = afterFrame_;
     hook();
   }
-  AutoreleasePool::getInstance()->clear();
+  pool_->clear();
 }
 
 void Director::drawScene() {

@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "engine/core/log.h"
-#include "engine/director/director.h"
 #include "engine/input/event_listener.h"
 #include "engine/input/touch.h"
 #include "engine/scene/scene.h"
@@ -30,14 +29,13 @@ void assignVisitOrder(Node* node, std::unordered_map<const Node*, int>& order, i
   for (; i < children.size(); ++i) assignVisitOrder(children[i], order, next);
 }
 
-bool inShownScene(const Node* node) {
+}  // namespace
+
+bool EventDispatcher::inShownScene(const Node* node) const {
   if (node == nullptr) return false;
   while (node->getParent() != nullptr) node = node->getParent();
-  Director* director = Director::getInstance();
-  return node == director->getRunningScene() || node == director->getNextScene();
+  return node == runningRoot_ || node == nextRoot_;
 }
-
-}  // namespace
 
 EventDispatcher::EventDispatcher() = default;
 
@@ -124,7 +122,7 @@ void EventDispatcher::dispatchQueued() {
   }
 }
 
-bool EventDispatcher::isActive(const EventListener* listener) {
+bool EventDispatcher::isActive(const EventListener* listener) const {
   return listener->registered_ && listener->enabled_ && !listener->paused_ &&
          inShownScene(listener->node_);
 }
@@ -132,11 +130,8 @@ bool EventDispatcher::isActive(const EventListener* listener) {
 std::vector<EventListener*> EventDispatcher::sortedListeners(int type) {
   std::unordered_map<const Node*, int> order;
   int next = 0;
-  Director* director = Director::getInstance();
-  if (director->getRunningScene() != nullptr) {
-    assignVisitOrder(director->getRunningScene(), order, next);
-  }
-  if (director->getNextScene() != nullptr) assignVisitOrder(director->getNextScene(), order, next);
+  if (runningRoot_ != nullptr) assignVisitOrder(runningRoot_, order, next);
+  if (nextRoot_ != nullptr) assignVisitOrder(nextRoot_, order, next);
 
   std::vector<std::pair<int, EventListener*>> candidates;
   for (EventListener* listener : listeners_) {

@@ -1,9 +1,10 @@
-// Touch: one finger's locations in view pixels, converted to GL coordinates through the director.
+// Touch: one finger's locations in view pixels, converted to GL coordinates through the hooks the
+// director installs.
 #include "engine/input/touch.h"
 
 #include <new>
 
-#include "engine/director/director.h"
+#include "engine/scene/node_hooks.h"
 
 namespace engine {
 
@@ -16,15 +17,18 @@ Touch* Touch::create(int id, const Vec2& viewPoint) {
   return touch;
 }
 
-Vec2 Touch::getLocation() const { return Director::getInstance()->convertToGL(viewPoint_); }
-
-Vec2 Touch::getPreviousLocation() const {
-  return Director::getInstance()->convertToGL(previousViewPoint_);
+namespace {
+Vec2 toGL(const Vec2& viewPoint) {
+  NodeHooks* hooks = NodeHooks::current();
+  return hooks != nullptr ? hooks->convertToGL(viewPoint) : viewPoint;
 }
+}  // namespace
 
-Vec2 Touch::getStartLocation() const {
-  return Director::getInstance()->convertToGL(startViewPoint_);
-}
+Vec2 Touch::getLocation() const { return toGL(viewPoint_); }
+
+Vec2 Touch::getPreviousLocation() const { return toGL(previousViewPoint_); }
+
+Vec2 Touch::getStartLocation() const { return toGL(startViewPoint_); }
 
 void Touch::moveTo(const Vec2& viewPoint) {
   previousViewPoint_ = viewPoint_;

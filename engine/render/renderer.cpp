@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "engine/render/texture.h"
-#include "engine/render/texture_cache.h"
 
 namespace engine {
 
@@ -53,6 +52,18 @@ bool mayCover(const std::vector<Quad>& quads, const Rect& batchBounds, const Rec
 
 }  // namespace
 
+Renderer::~Renderer() {
+  if (white_ != nullptr) white_->release();
+}
+
+Texture* Renderer::whiteTexture() {
+  if (white_ == nullptr) {
+    white_ = Texture::createWithPixels(1, 1, {255, 255, 255, 255}, "<white>");
+    if (white_ != nullptr) white_->retain();
+  }
+  return white_;
+}
+
 void Renderer::beginFrame(int pixelWidth, int pixelHeight, const Size& designSize) {
   pixelWidth_ = pixelWidth;
   pixelHeight_ = pixelHeight;
@@ -77,7 +88,7 @@ void Renderer::endFrame() {
 }
 
 void Renderer::drawQuad(Texture* texture, const Quad& quad, const BlendFunc& blend) {
-  if (texture == nullptr) texture = TextureCache::getInstance()->whiteTexture();
+  if (texture == nullptr) texture = whiteTexture();
   if (texture == nullptr) return;
 
   Rect bounds = boundsOf(quad);

@@ -10,11 +10,6 @@
 
 namespace engine {
 
-TextureCache* TextureCache::getInstance() {
-  static TextureCache* cache = new TextureCache();
-  return cache;
-}
-
 Texture* TextureCache::addImage(const std::string& filename) {
   auto it = textures_.find(filename);
   if (it != textures_.end()) return it->second;
@@ -36,21 +31,9 @@ Texture* TextureCache::addImage(const std::string& filename) {
   return texture;
 }
 
-Texture* TextureCache::whiteTexture() {
-  if (white_ == nullptr) {
-    white_ = Texture::createWithPixels(1, 1, {255, 255, 255, 255}, "<white>");
-    if (white_ != nullptr) white_->retain();
-  }
-  return white_;
-}
-
 void TextureCache::removeAll() {
   for (auto& entry : textures_) entry.second->release();
   textures_.clear();
-  if (white_ != nullptr) {
-    white_->release();
-    white_ = nullptr;
-  }
 }
 
 }  // namespace engine

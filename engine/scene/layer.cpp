@@ -1,7 +1,7 @@
 // Layer: a full-screen node anchored at its lower left corner.
 #include "engine/scene/layer.h"
 
-#include "engine/director/director.h"
+#include "engine/scene/node_hooks.h"
 
 namespace engine {
 
@@ -18,7 +18,8 @@ Layer* Layer::create() {
 
 bool Layer::init() {
   if (!Node::init()) return false;
-  setContentSize(Director::getInstance()->getVisibleSize());
+  NodeHooks* hooks = NodeHooks::current();
+  setContentSize(hooks != nullptr ? hooks->visibleSize() : Size());
   setAnchorPoint(Vec2(0, 0));
   return true;
 }

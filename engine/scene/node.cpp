@@ -7,10 +7,10 @@
 
 #include "engine/actions/action_manager.h"
 #include "engine/core/log.h"
-#include "engine/director/director.h"
 #include "engine/director/scheduler.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/touch.h"
+#include "engine/scene/node_hooks.h"
 
 namespace engine {
 namespace {
@@ -39,10 +39,9 @@ Node* Node::create() {
 Node::Node() = default;
 
 Node::~Node() {
-  Director* director = Director::getInstance();
-  if (ActionManager* am = director->getActionManager()) am->removeAllActionsFromTarget(this);
-  if (Scheduler* s = director->getScheduler()) s->unscheduleAllForTarget(this);
-  if (EventDispatcher* d = director->getEventDispatcher()) d->removeEventListenersForTarget(this);
+  if (ActionManager* am = getActionManager()) am->removeAllActionsFromTarget(this);
+  if (Scheduler* s = getScheduler()) s->unscheduleAllForTarget(this);
+  if (EventDispatcher* d = getEventDispatcher()) d->removeEventListenersForTarget(this);
   std::vector<Node*> children;
   children.swap(children_);
   for (Node* child : children) {
@@ -195,7 +194,9 @@ Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
 }
 
 Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
-  return convertToNodeSpace(Director::getInstance()->convertToGL(touch->getLocationInView()));
+  NodeHooks* hooks = NodeHooks::current();
+  Vec2 view = touch->getLocationInView();
+  return convertToNodeSpace(hooks != nullptr ? hooks->convertToGL(view) : view);
 }
 
 // Enter / exit -------------------------------------------------------------------------------
@@ -263,13 +264,18 @@ bool Node::isScheduled(const std::string& key) const {
 }
 
 EventDispatcher* Node::getEventDispatcher() const {
-  return Director::getInstance()->getEventDispatcher();
+  NodeHooks* hooks = NodeHooks::current();
+  return hooks != nullptr ? hooks->eventDispatcher() : nullptr;
 }
 
-Scheduler* Node::getScheduler() const { return Director::getInstance()->getScheduler(); }
+Scheduler* Node::getScheduler() const {
+  NodeHooks* hooks = NodeHooks::current();
+  return hooks != nullptr ? hooks->scheduler() : nullptr;
+}
 
 ActionManager* Node::getActionManager() const {
-  return Director::getInstance()->getActionManager();
+  NodeHooks* hooks = NodeHooks::current();
+  return hooks != nullptr ? hooks->actionManager() : nullptr;
 }
 
 // Drawing ------------------------------------------------------------------------------------

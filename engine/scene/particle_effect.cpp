@@ -16,6 +16,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
+#include "engine/scene/node_hooks.h"
 #include "engine/store/dictionary.h"
 
 namespace engine {
@@ -190,8 +191,10 @@ bool ParticleEffect::initWithFile(const std::string& plistFile) {
 void ParticleEffect::loadTexture(const ValueMap& dict) {
   std::string textureName;
   if (auto it = dict.find("textureFileName"); it != dict.end()) textureName = it->second.asString();
-  if (!textureName.empty() && FileUtils::getInstance()->isFileExist(textureName)) {
-    texture_ = TextureCache::getInstance()->addImage(textureName);
+  NodeHooks* hooks = NodeHooks::current();
+  if (!textureName.empty() && hooks != nullptr &&
+      FileUtils::getInstance()->isFileExist(textureName)) {
+    texture_ = hooks->textureCache()->addImage(textureName);
     if (texture_ != nullptr) texture_->retain();
     return;
   }

@@ -1,7 +1,7 @@
 // Scene: a root node the size of the visible area.
 #include "engine/scene/scene.h"
 
-#include "engine/director/director.h"
+#include "engine/scene/node_hooks.h"
 
 namespace engine {
 
@@ -18,7 +18,8 @@ Scene* Scene::create() {
 
 bool Scene::init() {
   if (!Node::init()) return false;
-  setContentSize(Director::getInstance()->getVisibleSize());
+  NodeHooks* hooks = NodeHooks::current();
+  setContentSize(hooks != nullptr ? hooks->visibleSize() : Size());
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
+#include "engine/scene/node_hooks.h"
 
 namespace engine {
 
@@ -47,7 +48,8 @@ bool Sprite::initWithFile(const std::string& filename) {
 
 void Sprite::setTexture(const std::string& filename) {
   fileName_ = filename;
-  Texture* texture = TextureCache::getInstance()->addImage(filename);
+  NodeHooks* hooks = NodeHooks::current();
+  Texture* texture = hooks != nullptr ? hooks->textureCache()->addImage(filename) : nullptr;
   if (texture != nullptr) texture->retain();
   if (texture_ != nullptr) texture_->release();
   texture_ = texture;

@@ -7,12 +7,12 @@
 #include <new>
 #include <unordered_set>
 
-#include "engine/director/director.h"
 #include "engine/director/scheduler.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/event_listener.h"
 #include "engine/input/touch.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/node_hooks.h"
 
 namespace engine {
 
@@ -39,7 +39,8 @@ constexpr float kCatchSpeed = 50.0f;
 constexpr float kRubberBand = 0.55f;
 
 double now() {
-  Scheduler* scheduler = Director::getInstance()->getScheduler();
+  NodeHooks* hooks = NodeHooks::current();
+  Scheduler* scheduler = hooks != nullptr ? hooks->scheduler() : nullptr;
   return scheduler != nullptr ? scheduler->getTime() : 0.0;
 }
 

@@ -28,7 +28,7 @@ class ActionsTest : public ::testing::Test {
   }
   void TearDown() override {
     node->release();
-    AutoreleasePool::getInstance()->clear();
+    Director::getInstance()->getAutoreleasePool()->clear();
     Director::reset();
   }
   ActionManager* manager() { return Director::getInstance()->getActionManager(); }
@@ -257,11 +257,11 @@ TEST_F(ActionsTest, ReleasedNodeDropsItsActions) {
   int deaths = 0;
   Node* doomed = Node::create();
   doomed->retain();
-  AutoreleasePool::getInstance()->clear();
+  Director::getInstance()->getAutoreleasePool()->clear();
   doomed->runAction(Sequence::create(ProgressProbe::create(1.0f, nullptr, &deaths),
                                      ProgressProbe::create(1.0f, nullptr, &deaths)));
   doomed->runAction(RepeatForever::create(ProgressProbe::create(1.0f, nullptr, &deaths)));
-  AutoreleasePool::getInstance()->clear();  // only the manager holds the actions now
+  Director::getInstance()->getAutoreleasePool()->clear();  // only the manager holds the actions now
   EXPECT_EQ(deaths, 0);
   step(0.1f);
   doomed->release();
@@ -288,7 +288,9 @@ TEST_F(ActionsTest, NodesAndActionsMayComeAndGoDuringAStep) {
   node->runAction(killer);
   victim->runAction(ProgressProbe::create(1.0f, &victimSeen, &deaths));
   node->runAction(ProgressProbe::create(1.0f, &survivorSeen));
-  AutoreleasePool::getInstance()->clear();  // the victim lives only through its parent now
+  Director::getInstance()
+      ->getAutoreleasePool()
+      ->clear();  // the victim lives only through its parent now
 
   step(0.25f);
   EXPECT_TRUE(victimSeen.empty());

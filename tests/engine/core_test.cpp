@@ -41,11 +41,23 @@ class AutoreleasesOnDeath : public Ref {
   Tracked** spawned_;
 };
 
+// A pool of the test's own is the current one while this lives (no director needed).
+class ScopedPool {
+ public:
+  ScopedPool() : previous_(AutoreleasePool::current()) { AutoreleasePool::setCurrent(&pool_); }
+  ~ScopedPool() { AutoreleasePool::setCurrent(previous_); }
+  AutoreleasePool* get() { return &pool_; }
+
+ private:
+  AutoreleasePool* previous_;
+  AutoreleasePool pool_;
+};
+
 }  // namespace
 
 TEST(RefTest, AutoreleasedObjectDiesAtDrainUnlessRetained) {
-  AutoreleasePool* pool = AutoreleasePool::getInstance();
-  pool->clear();
+  ScopedPool scoped;
+  AutoreleasePool* pool = scoped.get();
   int deaths = 0;
   Tracked* loose = createWithInit<Tracked>(&deaths);
   Tracked* kept = createWithInit<Tracked>(&deaths);
@@ -61,8 +73,8 @@ TEST(RefTest, AutoreleasedObjectDiesAtDrainUnlessRetained) {
 }
 
 TEST(RefTest, ObjectsAutoreleasedWhileDrainingWaitForTheNextDrain) {
-  AutoreleasePool* pool = AutoreleasePool::getInstance();
-  pool->clear();
+  ScopedPool scoped;
+  AutoreleasePool* pool = scoped.get();
   int deaths = 0;
   Tracked* spawned = nullptr;
   createWithInit<AutoreleasesOnDeath>(&deaths, &spawned);

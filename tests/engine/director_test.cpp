@@ -77,6 +77,7 @@ TEST(GLViewTest, FixedHeightVisibleSizeAndViewToGLConversion) {
 }
 
 TEST(GLViewTest, WithoutDesignResolutionTheVisibleSizeIsTheFrame) {
+  engine::AutoreleasePool* pool = engine::Director::getInstance()->getAutoreleasePool();
   GLView* view = GLView::createWithFrameSize("plain", Size(640, 480));
   EXPECT_EQ(view->getVisibleSize(), Size(640, 480));
   EXPECT_FLOAT_EQ(view->getScaleX(), 1.0f);
@@ -84,17 +85,18 @@ TEST(GLViewTest, WithoutDesignResolutionTheVisibleSizeIsTheFrame) {
   view->setDesignResolutionSize(768, 1024, ResolutionPolicy::FIXED_HEIGHT);
   view->setFrameSize(Size(1080, 1920));
   EXPECT_EQ(view->getVisibleSize(), Size(576, 1024));
-  engine::AutoreleasePool::getInstance()->clear();
+  pool->clear();
 }
 
 TEST(GLViewTest, CreateUsesThePlatformDefaultFrameSize) {
+  engine::AutoreleasePool* pool = engine::Director::getInstance()->getAutoreleasePool();
   Size saved = GLView::getDefaultFrameSize();
   GLView::setDefaultFrameSize(Size(1080, 1920));
   GLView* view = GLView::create("My Game");
   EXPECT_EQ(view->getViewName(), "My Game");
   EXPECT_EQ(view->getFrameSize(), Size(1080, 1920));
   GLView::setDefaultFrameSize(saved);
-  engine::AutoreleasePool::getInstance()->clear();
+  pool->clear();
 }
 
 class DirectorTest : public EngineTest {
@@ -317,9 +319,9 @@ TEST_F(DirectorTest, TheAutoreleasePoolDrainsEveryFrame) {
   int& adoptedDeaths = deathsB;
   ProbeNode::create(&orphanDeaths);
   scene->addChild(ProbeNode::create(&adoptedDeaths));
-  EXPECT_GT(engine::AutoreleasePool::getInstance()->size(), 0u);
+  EXPECT_GT(engine::Director::getInstance()->getAutoreleasePool()->size(), 0u);
   frames(1);
-  EXPECT_EQ(engine::AutoreleasePool::getInstance()->size(), 0u);
+  EXPECT_EQ(engine::Director::getInstance()->getAutoreleasePool()->size(), 0u);
   EXPECT_EQ(orphanDeaths, 1);
   EXPECT_EQ(adoptedDeaths, 0);
   EXPECT_EQ(deaths, 0);
@@ -356,7 +358,7 @@ TEST_F(DirectorTest, FrameOrderIsInputSchedulerTransitionDrawHookPool) {
   int poolAtHook = -1;
   director()->setAfterFrameHook([&] {
     order.push_back(director()->getRunningScene() != a ? "swapped" : "not swapped");
-    poolAtHook = static_cast<int>(engine::AutoreleasePool::getInstance()->size());
+    poolAtHook = static_cast<int>(engine::Director::getInstance()->getAutoreleasePool()->size());
   });
   director()->setRenderer(&renderer);
   director()->getEventDispatcher()->queueTouch(TouchPhase::Began, 0, Vec2(1, 1));
@@ -364,7 +366,7 @@ TEST_F(DirectorTest, FrameOrderIsInputSchedulerTransitionDrawHookPool) {
   director()->setRenderer(nullptr);
   EXPECT_EQ(order, (Events{"input", "scheduler", "draw", "swapped"}));
   EXPECT_GT(poolAtHook, 0);  // the pool is drained after the hook
-  EXPECT_EQ(engine::AutoreleasePool::getInstance()->size(), 0u);
+  EXPECT_EQ(engine::Director::getInstance()->getAutoreleasePool()->size(), 0u);
 }
 
 // Records each frame's size and the colour of every quad.

@@ -88,7 +88,7 @@ class EngineTest : public ::testing::Test {
   }
   static engine::Director* director() { return engine::Director::getInstance(); }
   // Drops the pool's references, so that nodes live only through their owners.
-  static void drain() { engine::AutoreleasePool::getInstance()->clear(); }
+  static void drain() { engine::Director::getInstance()->getAutoreleasePool()->clear(); }
   // Steps n frames of 1/60 s.
   static void frames(int n = 1) {
     for (int i = 0; i < n; ++i) director()->mainLoop(1.0f / 60.0f);

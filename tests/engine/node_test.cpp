@@ -23,7 +23,7 @@ class NodeTest : public ::testing::Test {
  protected:
   void SetUp() override { Director::reset(); }
   void TearDown() override {
-    AutoreleasePool::getInstance()->clear();
+    Director::getInstance()->getAutoreleasePool()->clear();
     Director::reset();
   }
 };
@@ -245,7 +245,7 @@ TEST_F(NodeTest, ReleasedNodeTakesItsActionsSchedulesListenersAndChildren) {
   child->deaths = &deaths;
   node->addChild(child);
   node->retain();
-  AutoreleasePool::getInstance()->clear();
+  Director::getInstance()->getAutoreleasePool()->clear();
 
   node->runAction(MoveTo::create(1.0f, Vec2(10, 10)));
   child->runAction(ScaleTo::create(1.0f, 2.0f));

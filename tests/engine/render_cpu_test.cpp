@@ -54,16 +54,16 @@ class RenderCpuTest : public ::testing::Test {
     Director::reset();
     savedRoot_ = FileUtils::getInstance()->getAssetRoot();
     FileUtils::getInstance()->setAssetRoot(PICNAME_TEST_FIXTURES);
-    TextureCache::getInstance()->removeAll();
+    Director::getInstance()->getTextureCache()->removeAll();
     GlyphAtlas::clearAll();
     Font::clearCache();
     setLogSink(&logs);
   }
   void TearDown() override {
     setLogSink(nullptr);
-    AutoreleasePool::getInstance()->clear();
+    Director::getInstance()->getAutoreleasePool()->clear();
     Director::reset();
-    TextureCache::getInstance()->removeAll();
+    Director::getInstance()->getTextureCache()->removeAll();
     GlyphAtlas::clearAll();
     Font::clearCache();
     FileUtils::getInstance()->setAssetRoot(savedRoot_);
@@ -104,7 +104,7 @@ TEST_F(RenderCpuTest, DecodedImageKeepsItsTopRowFirst) {
 }
 
 TEST_F(RenderCpuTest, TextureDecodedOnceForTwoSprites) {
-  TextureCache* cache = TextureCache::getInstance();
+  TextureCache* cache = Director::getInstance()->getTextureCache();
   const unsigned long before = cache->decodeCount();
   Sprite* a = Sprite::create("red_blue_4x2.png");
   Sprite* b = Sprite::create("red_blue_4x2.png");
@@ -176,7 +176,7 @@ TEST_F(RenderCpuTest, SpriteDrawsOneTintedQuadWithTheImageTopAtVZero) {
   panel->setAnchorPoint(Vec2(0, 0));
   renderer.frame(panel);
   ASSERT_EQ(renderer.batches.size(), 1u);
-  EXPECT_EQ(renderer.batches[0].texture, TextureCache::getInstance()->whiteTexture());
+  EXPECT_EQ(renderer.batches[0].texture, renderer.whiteTexture());
   EXPECT_FLOAT_EQ(renderer.batches[0].quads[0].tr.x, 50);
 }
 

@@ -550,7 +550,7 @@ TEST_F(LevelScreenTest, ListNeitherDrawsNorTakesTapsAboveItsTopEdge) {
   engine::Director::getInstance()->setRenderer(&renderer);
   platform->stepFrames(1);
   engine::Director::getInstance()->setRenderer(nullptr);
-  engine::TextureCache* cache = engine::TextureCache::getInstance();
+  engine::TextureCache* cache = engine::Director::getInstance()->getTextureCache();
   const std::set<engine::Texture*> listTextures = {cache->addImage("Level_1.png"),
                                                    cache->addImage("LVL_Play.png")};
   int listQuads = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/director/director.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
@@ -47,7 +48,7 @@ class GLRendererTest : public rendertest::RenderTest {
 
 TEST_F(GLRendererTest, DesignAreaFillsTheFrameAndImageRowsRunTopDown) {
   startEngine(100, 80, 200, 160);
-  Texture* quads = TextureCache::getInstance()->addImage("quads.png");
+  Texture* quads = Director::getInstance()->getTextureCache()->addImage("quads.png");
   ASSERT_EQ(quads->getWidth(), 32);
   renderer()->beginFrame(100, 80, Size(200, 160));
   renderer()->drawQuad(quads, quadOver(Rect(0, 0, 100, 160), Color4B(255, 255, 255, 255)));
@@ -283,7 +284,7 @@ TEST_F(GLRendererTest, AnImageIsDecodedAndUploadedOnceWhateverScreenUsesIt) {
   startEngine(120, 120, 240, 240);
   std::vector<uint8_t> px(8 * 8 * 4, 200);
   ASSERT_TRUE(writePngFile(rendertest::fixtureAssets() + "/once.png", 8, 8, px));
-  TextureCache* cache = TextureCache::getInstance();
+  TextureCache* cache = Director::getInstance()->getTextureCache();
   // The fade overlay uses the white texture: upload it before counting.
   renderer()->beginFrame(120, 120, Size(240, 240));
   renderer()->drawRect(Rect(0, 0, 10, 10), Color4B::WHITE);

@@ -45,7 +45,10 @@ struct FrameStats {
 
 class Renderer {
  public:
-  virtual ~Renderer() = default;
+  Renderer() = default;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+  virtual ~Renderer();
 
   // Starts a frame for a framebuffer of the given pixels showing the given design area.
   virtual void beginFrame(int pixelWidth, int pixelHeight, const Size& designSize);
@@ -61,6 +64,9 @@ class Renderer {
   // the current clip.
   void pushScissor(const Rect& worldRect);
   void popScissor();
+
+  // The 1x1 white texture that stands for "no texture" (made on first use, owned by the renderer).
+  Texture* whiteTexture();
 
   const FrameStats& lastFrameStats() const { return last_; }
   const FrameStats& currentFrameStats() const { return current_; }
@@ -86,6 +92,7 @@ class Renderer {
   std::vector<Rect> clipRects_;  // every clip of this frame
   std::vector<int> clipStack_;   // indices into clipRects_
   FrameStats current_, last_;
+  Texture* white_ = nullptr;  // retained
 };
 
 // Counts batches without drawing (headless runs and benchmarks).

@@ -18,7 +18,8 @@ class Ref {
   void retain();
   // Drops one owner; deletes the object when none is left.
   void release();
-  // Hands one owner to the current autorelease pool, which releases it when drained.
+  // Hands one owner to the current autorelease pool, which releases it when drained. With no
+  // pool (no director yet) the object keeps that owner and one error line says so.
   Ref* autorelease();
   unsigned int getReferenceCount() const { return refCount_; }
 
@@ -30,10 +31,19 @@ class Ref {
   unsigned int refCount_ = 1;
 };
 
-// Objects waiting for their deferred release. The director drains it after each frame.
+// Objects waiting for their deferred release. The director owns the pool, makes it the current
+// one while it lives and drains it after each frame.
 class AutoreleasePool {
  public:
-  static AutoreleasePool* getInstance();
+  AutoreleasePool() = default;
+  AutoreleasePool(const AutoreleasePool&) = delete;
+  AutoreleasePool& operator=(const AutoreleasePool&) = delete;
+  // Releases what is still pending.
+  ~AutoreleasePool();
+  // The pool Ref::autorelease hands objects to (nullptr before the director exists).
+  static AutoreleasePool* current();
+  // Makes pool the current one (nullptr: none); not owned.
+  static void setCurrent(AutoreleasePool* pool);
   void addObject(Ref* object);
   // Releases every pending object (objects autoreleased while draining wait for the next drain).
   void clear();

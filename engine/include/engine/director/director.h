@@ -1,6 +1,7 @@
 // Director: the one deliberate singleton. Owns the running scene, the scheduler, the action
-// manager and the event dispatcher; replaces scenes with a fade; runs one frame at a time when
-// the platform asks.
+// manager, the event dispatcher, the texture cache and the autorelease pool; replaces scenes with
+// a fade; runs one frame at a time when the platform asks. Nodes reach what they need of it
+// through the hooks it installs (engine/scene/node_hooks.h), never through this header.
 #pragma once
 
 #include <functional>
@@ -10,17 +11,21 @@
 namespace engine {
 
 class ActionManager;
+class AutoreleasePool;
 class EventDispatcher;
 class GLView;
 class Renderer;
 class Scene;
 class Scheduler;
+class TextureCache;
 
 class Director {
  public:
   static Director* getInstance();
   // Destroys every scene, callback, action and listener and starts afresh (a new process state,
-  // for hosts that restart the game and for tests).
+  // for hosts that restart the game and for tests). The texture cache and the autorelease pool
+  // pass to the new director: decoded images stay decoded for the process. A director exists
+  // afterwards.
   static void reset();
 
   void setOpenGLView(GLView* view);  // retained
@@ -68,6 +73,9 @@ class Director {
   Scheduler* getScheduler() const { return scheduler_; }
   ActionManager* getActionManager() const { return actionManager_; }
   EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
+  // Owned by the director; the same objects for the whole process (see reset).
+  TextureCache* getTextureCache() const { return textureCache_; }
+  AutoreleasePool* getAutoreleasePool() const { return pool_; }
 
   // Called at the end of each frame after drawing (hosts use it for screenshots and dumps).
   void setAfterFrameHook(const std::function<void()>& hook) { afterFrame_ = hook; }
@@ -78,8 +86,12 @@ class Director {
   }
 
  private:
-  Director();
+  class Hooks;
+  // Takes over the cache and the pool when given (reset), else makes its own.
+  Director(TextureCache* cache, AutoreleasePool* pool);
   ~Director();
+  // Tells the event dispatcher which scenes are shown (after every change of them).
+  void updateSceneRoots();
   void finishTransition();
   void notifySceneObserver(Scene* scene, float fadeSeconds);
   void setNextSceneNow();
@@ -93,6 +105,9 @@ class Director {
   Scheduler* scheduler_ = nullptr;
   ActionManager* actionManager_ = nullptr;
   EventDispatcher* eventDispatcher_ = nullptr;
+  TextureCache* textureCache_ = nullptr;
+  AutoreleasePool* pool_ = nullptr;
+  Hooks* hooks_ = nullptr;
   Scene* runningScene_ = nullptr;
   Scene* nextScene_ = nullptr;
   Scene* pendingScene_ = nullptr;  // waits for a running transition or the frame's end

@@ -23,6 +23,13 @@ class EventDispatcher {
   EventDispatcher();
   ~EventDispatcher();
 
+  // The scenes shown (the running one and the incoming one during a fade; either may be
+  // nullptr). The director sets them whenever they change; not retained.
+  void setSceneRoots(Node* running, Node* next) {
+    runningRoot_ = running;
+    nextRoot_ = next;
+  }
+
   // Retains the listener and ties it to node: it is asked only while node is in the running scene
   // (or the incoming one), and removed when node dies.
   void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
@@ -63,7 +70,8 @@ class EventDispatcher {
   std::vector<EventListener*> sortedListeners(int type);
   static void releaseAll(const std::vector<EventListener*>& listeners);
   // Registered, enabled, not paused, and its node in the running (or incoming) scene.
-  static bool isActive(const EventListener* listener);
+  bool isActive(const EventListener* listener) const;
+  bool inShownScene(const Node* node) const;
   // Drops claims of listeners that left and releases them once no dispatch is running.
   void compact();
   void dropTouch(int id);
@@ -73,6 +81,8 @@ class EventDispatcher {
   std::vector<Queued> queue_;
   bool enabled_ = true;
   int dispatching_ = 0;
+  Node* runningRoot_ = nullptr;
+  Node* nextRoot_ = nullptr;
 };
 
 }  // namespace engine
