@@ -8,7 +8,7 @@
 #include "engine/input/event_listener.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
-#include "fixtures/widget_harness.h"
+#include "widget_harness.h"
 
 namespace {
 

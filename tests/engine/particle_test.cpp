@@ -13,7 +13,7 @@
 
 #include "engine/render/texture.h"
 #include "engine/scene/particle_effect.h"
-#include "fixtures/widget_harness.h"
+#include "widget_harness.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "engine/scene/sprite.h"
 #include "engine/ui/button.h"
-#include "fixtures/widget_harness.h"
+#include "widget_harness.h"
 
 namespace {
 
