@@ -1,0 +1,142 @@
+// The page's progress menu: a small button in a top corner of the page with "Save progress to a
+// file" and "Load progress from a file". The file is the desktop app's --export/--import format;
+// the game checks it (host/web/progress_web.cpp). After a load the page restarts, so the game
+// starts on the loaded values and the old run cannot write over them. The button sits in the
+// left letterbox bar when the window is wide enough to have one, else at the frame's top-left
+// edge, above the screens' own buttons.
+(function () {
+  'use strict';
+  var SIZE = 30, GAP = 6, FILE_NAME = 'picname-progress.txt', MAX_BYTES = 64 * 1024;
+
+  var css = document.createElement('style');
+  css.textContent =
+    '#progress-button { position: fixed; z-index: 10; width: ' + SIZE + 'px; height: ' + SIZE +
+    'px; padding: 0; border: 2px solid #2d2a6e; border-radius: 8px; background: #ffd23f;' +
+    ' color: #2d2a6e; font: bold 18px/1 sans-serif; cursor: pointer; opacity: 0.85; }' +
+    '#progress-menu { position: fixed; z-index: 11; display: none; min-width: 220px;' +
+    ' padding: 6px; border: 2px solid #2d2a6e; border-radius: 10px; background: #fff;' +
+    ' font: 15px/1.3 sans-serif; color: #2d2a6e; box-shadow: 0 4px 12px rgba(0,0,0,.35); }' +
+    '#progress-menu button { display: block; width: 100%; margin: 2px 0; padding: 8px;' +
+    ' border: 0; border-radius: 6px; background: #eef6ff; color: inherit; font: inherit;' +
+    ' text-align: left; cursor: pointer; }' +
+    '#progress-menu button:hover { background: #d8ecff; }' +
+    '#progress-note { margin: 4px 2px 0; font-size: 13px; }' +
+    '#progress-note:empty { display: none; }';
+  document.head.appendChild(css);
+
+  var button = document.createElement('button');
+  button.id = 'progress-button';
+  button.type = 'button';
+  button.title = 'Progress';
+  button.setAttribute('aria-label', 'Progress menu');
+  button.setAttribute('aria-haspopup', 'true');
+  button.textContent = '\u2630';
+  var menu = document.createElement('div');
+  menu.id = 'progress-menu';
+  menu.setAttribute('role', 'menu');
+  var save = document.createElement('button');
+  save.id = 'progress-save';
+  save.type = 'button';
+  save.textContent = 'Save progress to a file';
+  var load = document.createElement('button');
+  load.id = 'progress-load';
+  load.type = 'button';
+  load.textContent = 'Load progress from a file';
+  var input = document.createElement('input');
+  input.id = 'progress-file';
+  input.type = 'file';
+  input.accept = '.txt,text/plain';
+  input.style.display = 'none';
+  var note = document.createElement('p');
+  note.id = 'progress-note';
+  menu.append(save, load, input, note);
+  document.body.append(button, menu);
+
+  var canvas = document.getElementById('canvas');
+  function place() {
+    var r = canvas.getBoundingClientRect();
+    var bar = r.left;
+    var x = bar >= SIZE + 2 * GAP ? GAP : Math.max(r.left, 0) + GAP;
+    var y = Math.max(r.top, 0) + GAP;
+    button.style.left = x + 'px';
+    button.style.top = y + 'px';
+    menu.style.left = x + 'px';
+    menu.style.top = (y + SIZE + 4) + 'px';
+  }
+  place();
+  window.addEventListener('resize', place);
+  if (window.ResizeObserver) new ResizeObserver(place).observe(canvas);
+
+  function open(show) {
+    menu.style.display = show ? 'block' : 'none';
+    if (show) note.textContent = '';
+  }
+  // Clicks on the menu never reach the game underneath.
+  button.addEventListener('click', function (e) {
+    e.stopPropagation();
+    open(menu.style.display !== 'block');
+  });
+  menu.addEventListener('click', function (e) { e.stopPropagation(); });
+  ['mousedown', 'touchstart', 'pointerdown'].forEach(function (type) {
+    button.addEventListener(type, function (e) { e.stopPropagation(); });
+    menu.addEventListener(type, function (e) { e.stopPropagation(); });
+  });
+  document.addEventListener('keydown', function (e) { if (e.key === 'Escape') open(false); }, true);
+
+  function ready() { return typeof Module !== 'undefined' && Module.calledRun && Module.ccall; }
+  function call(name, bytes) {
+    var args = bytes ? [bytes, bytes.length] : [];
+    var types = bytes ? ['array', 'number'] : [];
+    return JSON.parse(Module.ccall(name, 'string', types, args));
+  }
+
+  save.addEventListener('click', function () {
+    if (!ready()) { note.textContent = 'The game is still loading.'; return; }
+    var r = call('picname_progress_save');
+    if (!r.ok) { note.textContent = 'Not saved: ' + r.error + '.'; return; }
+    var url = URL.createObjectURL(new Blob([r.text], { type: 'text/plain' }));
+    var a = document.createElement('a');
+    a.href = url;
+    a.download = FILE_NAME;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+    note.textContent = 'Saved as ' + FILE_NAME + '.';
+  });
+
+  load.addEventListener('click', function () {
+    if (!ready()) { note.textContent = 'The game is still loading.'; return; }
+    note.textContent = '';
+    input.value = '';
+    input.click();
+  });
+  input.addEventListener('change', function () {
+    var file = input.files && input.files[0];
+    if (!file) return;
+    // One byte more than the largest file the game reads, so an oversized one is refused as such.
+    file.slice(0, MAX_BYTES + 1).arrayBuffer().then(function (buffer) {
+      var bytes = new Uint8Array(buffer);
+      var check = call('picname_progress_check', bytes);
+      if (!check.ok) {
+        note.textContent = 'Not loaded: ' + check.error + '. Nothing changed.';
+        return;
+      }
+      if (check.lowered.length > 0 &&
+          !window.confirm('This file has less than the progress kept here:\n' +
+                          check.lowered.join('\n') + '\nLoad it anyway?')) {
+        note.textContent = 'Not loaded. Nothing changed.';
+        return;
+      }
+      var r = call('picname_progress_load', bytes);
+      if (!r.ok) {
+        note.textContent = 'Not loaded: ' + r.error + '. Nothing changed.';
+        return;
+      }
+      note.textContent = 'Loaded. Restarting the game\u2026';
+      window.location.reload();
+    }, function (e) {
+      note.textContent = 'Not loaded: the file could not be read (' + e + ').';
+    });
+  });
+})();
