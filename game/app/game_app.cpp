@@ -11,6 +11,7 @@
 #include "game/app/category_table.h"
 #include "game/app/game_state.h"
 #include "game/app/routes.h"
+#include "game/app/screen_layer.h"
 
 namespace {
 
@@ -69,7 +70,8 @@ bool Game_App::applicationDidFinishLaunching() {
   director->setDisplayStats(false);
   director->setAnimationInterval(1.0f / 60);
   if (view != nullptr) {
-    view->setDesignResolutionSize(768, 1024, engine::ResolutionPolicy::FIXED_HEIGHT);
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                  engine::ResolutionPolicy::FIXED_HEIGHT);
   }
 
   engine::SettingsStore* store = engine::SettingsStore::getInstance();

@@ -20,23 +20,11 @@ HelloWorld* HelloWorld::create() { return engine::createWithInit<HelloWorld>(); 
 
 HelloWorld::~HelloWorld() = default;
 
-engine::Vec2 HelloWorld::designPoint(float x, float y) const {
-  return engine::Vec2(Visible_Size.width / 768 * x, Visible_Size.height / 1024 * y);
-}
-
 bool HelloWorld::init() {
   if (!engine::Layer::init()) return false;
 
-  engine::Director* director = engine::Director::getInstance();
-  Visible_Size = director->getVisibleSize();
-  Scale_X = Visible_Size.width / 768;
-  Scale_Y = Visible_Size.height / 1024;
-
-  auto* keys = engine::EventListenerKeyboard::create();
-  keys->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) {
-    onKeyReleased(key, event);
-  };
-  director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+  readVisibleSize();
+  listenToKeys();
 
   BG_Sprite = engine::Sprite::create("mainscreen_bg.png");
   BG_Sprite->setPosition(Visible_Size.width / 2, Visible_Size.height / 2);
@@ -64,17 +52,7 @@ bool HelloWorld::init() {
   Play_Btn->setScale(Scale_X, Scale_Y);
   addChild(Play_Btn, 5);
 
-  auto* touches = engine::EventListenerTouchOneByOne::create();
-  touches->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
-    return onTouchBegan(touch, event);
-  };
-  touches->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) {
-    onTouchMoved(touch, event);
-  };
-  touches->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) {
-    onTouchEnded(touch, event);
-  };
-  getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+  listenToTouches();
 
   scheduleOnce([this](float dt) { load_btn(dt); }, 1.0f, "load_btn");
   return true;
@@ -86,7 +64,7 @@ void HelloWorld::load_btn(float /*dt*/) {
 }
 
 bool HelloWorld::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
-  Touch_Location = convertTouchToNodeSpace(touch);
+  trackTouch(touch);
   if (Play_Btn->getBoundingBox().containsPoint(Touch_Location)) {
     if (MUSIC == 1) {
       engine::SoundEngine::getInstance()->playEffect("Click_1.mp3", false, 1.0f, 0.0f, 1.0f);
@@ -100,12 +78,10 @@ bool HelloWorld::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
   return true;
 }
 
-void HelloWorld::onTouchMoved(engine::Touch* touch, engine::Event* /*event*/) {
-  Touch_Location = convertTouchToNodeSpace(touch);
-}
+void HelloWorld::onTouchMoved(engine::Touch* touch, engine::Event* /*event*/) { trackTouch(touch); }
 
 void HelloWorld::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/) {
-  Touch_Location = convertTouchToNodeSpace(touch);
+  trackTouch(touch);
   engine::log("x==>%f,y==>%f", Touch_Location.x, Touch_Location.y);
 }
 

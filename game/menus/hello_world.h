@@ -3,16 +3,15 @@
 // button leads to the category screen and the back key goes to the host activity.
 #pragma once
 
-#include "engine/core/geometry.h"
 #include "engine/core/ref.h"
-#include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
+#include "game/app/screen_layer.h"
 
 namespace engine {
 class Sprite;
 }
 
-class HelloWorld : public engine::Layer {
+class HelloWorld : public Screen_Layer {
  public:
   // A new scene holding one new title screen.
   static engine::Scene* createScene();
@@ -34,12 +33,7 @@ class HelloWorld : public engine::Layer {
 
   void inspect(engine::Inspector& inspector) const override;
 
-  // Last touch position, in the layer's coordinates.
-  engine::Vec2 Touch_Location;
-  // The visible size (design units) when the screen was set up.
-  engine::Size Visible_Size;
-  float Scale_X = 1.0f;  // Visible_Size width / 768
-  float Scale_Y = 1.0f;  // Visible_Size height / 1024
+  // Touch_Location, Visible_Size, Scale_X and Scale_Y come from Screen_Layer.
   // Children of the layer; plain handles.
   engine::Sprite* BG_Sprite = nullptr;
   engine::Sprite* Title_Sprite = nullptr;
@@ -51,8 +45,4 @@ class HelloWorld : public engine::Layer {
   ~HelloWorld() override;
   template <class T, class... Args>
   friend T* engine::createWithInit(Args&&... args);
-
- private:
-  // A design position (X, Y) in the layer: (visible width / 768 * X, visible height / 1024 * Y).
-  engine::Vec2 designPoint(float x, float y) const;
 };

@@ -45,23 +45,11 @@ Level_Screen* Level_Screen::create() { return engine::createWithInit<Level_Scree
 
 Level_Screen::~Level_Screen() = default;
 
-engine::Vec2 Level_Screen::designPoint(float x, float y) const {
-  return engine::Vec2(Visible_Size.width / 768 * x, Visible_Size.height / 1024 * y);
-}
-
 bool Level_Screen::init() {
   if (!engine::Layer::init()) return false;
 
-  engine::Director* director = engine::Director::getInstance();
-  auto* keys = engine::EventListenerKeyboard::create();
-  keys->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) {
-    onKeyReleased(key, event);
-  };
-  director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
-
-  Visible_Size = director->getVisibleSize();
-  Scale_X = Visible_Size.width / 768;
-  Scale_Y = Visible_Size.height / 1024;
+  listenToKeys();
+  readVisibleSize();
 
   BG_Sprite = engine::Sprite::create("playscreen_bg.png");
   BG_Sprite->setPosition(Visible_Size.width / 2, Visible_Size.height / 2);
@@ -159,17 +147,7 @@ bool Level_Screen::init() {
   Coin_Label->setScale(Scale_X, Scale_Y);
   addChild(Coin_Label, 5);
 
-  auto* touches = engine::EventListenerTouchOneByOne::create();
-  touches->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
-    return onTouchBegan(touch, event);
-  };
-  touches->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) {
-    onTouchMoved(touch, event);
-  };
-  touches->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) {
-    onTouchEnded(touch, event);
-  };
-  getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+  listenToTouches();
   return true;
 }
 
@@ -205,16 +183,16 @@ void Level_Screen::onKeyReleased(engine::KeyCode key, engine::Event* /*event*/) 
 }
 
 bool Level_Screen::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
-  Touch_Location = convertTouchToNodeSpace(touch);
+  trackTouch(touch);
   return true;
 }
 
 void Level_Screen::onTouchMoved(engine::Touch* touch, engine::Event* /*event*/) {
-  Touch_Location = convertTouchToNodeSpace(touch);
+  trackTouch(touch);
 }
 
 void Level_Screen::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/) {
-  Touch_Location = convertTouchToNodeSpace(touch);
+  trackTouch(touch);
   engine::log("x==>%f,y==>%f", Touch_Location.x, Touch_Location.y);
 }
 

@@ -4,10 +4,9 @@
 // button opens that category's play screen; the back button and the back key go to the title.
 #pragma once
 
-#include "engine/core/geometry.h"
 #include "engine/core/ref.h"
-#include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
+#include "game/app/screen_layer.h"
 
 namespace engine {
 class Button;
@@ -18,7 +17,7 @@ class ScrollView;
 class Sprite;
 }  // namespace engine
 
-class Level_Screen : public engine::Layer {
+class Level_Screen : public Screen_Layer {
  public:
   // A new scene holding one new category screen.
   static engine::Scene* createScene();
@@ -48,12 +47,7 @@ class Level_Screen : public engine::Layer {
   // (i = 0..4 for categories 1..5) and "Back_Btn".
   void inspect(engine::Inspector& inspector) const override;
 
-  // Last touch position, in the layer's coordinates.
-  engine::Vec2 Touch_Location;
-  // The visible size (design units) when the screen was set up.
-  engine::Size Visible_Size;
-  float Scale_X = 1.0f;  // Visible_Size width / 768
-  float Scale_Y = 1.0f;  // Visible_Size height / 1024
+  // Touch_Location, Visible_Size, Scale_X and Scale_Y come from Screen_Layer.
   // Nodes of the scene graph; plain handles.
   engine::Sprite* BG_Sprite = nullptr;
   engine::Sprite* Top_Frame = nullptr;
@@ -72,8 +66,6 @@ class Level_Screen : public engine::Layer {
   friend T* engine::createWithInit(Args&&... args);
 
  private:
-  // A design position (X, Y) in the layer: (visible width / 768 * X, visible height / 1024 * Y).
-  engine::Vec2 designPoint(float x, float y) const;
   // Scale to 0.9 of the screen scale and back, 0.2 s each way.
   void pressPulse(engine::Node* button) const;
   // Shared body of Level_Method_1 .. Level_Method_5, for category 1..5.

@@ -34,12 +34,12 @@ void Play_Screen::LEVEL_COMPLETE(float /*dt*/) {
                                  engine::DelayTime::create(1.0f))));
   }
 
-  Complete_BG->setPosition(design(384, 512));
-  Complete_Coin->setPosition(design(384, 250));
-  Perfect_Label->setPosition(design(384, 900));
-  Bonus_Label->setPosition(design(410, 250));
-  Home_Btn->setPosition(design(184, 100));
-  Next_Btn->setPosition(design(584, 100));
+  Complete_BG->setPosition(designPoint(384, 512));
+  Complete_Coin->setPosition(designPoint(384, 250));
+  Perfect_Label->setPosition(designPoint(384, 900));
+  Bonus_Label->setPosition(designPoint(410, 250));
+  Home_Btn->setPosition(designPoint(184, 100));
+  Next_Btn->setPosition(designPoint(584, 100));
 
   // A progress at or above the count (also one left above it by a shorter list) wraps to 1.
   const Category_Row& r = row();

@@ -23,8 +23,8 @@ void Play_Screen::Remove_Char_Method() {
         sendTileHome(i, s);
       }
       engine::log("remove char is %d = %c ", i, Tile_Letters[i]);
-      Letter_Tile[i]->setPosition(design(kGone, kGone));
-      Letter_Label[i]->setPosition(design(kGone, kGone));
+      Letter_Tile[i]->setPosition(designPoint(kGone, kGone));
+      Letter_Label[i]->setPosition(designPoint(kGone, kGone));
       Letter_Home[i]->setVisible(false);
       Letter_State[i] = kRemoved;
       Removed_Mark[i] = kRemoved;
@@ -45,8 +45,8 @@ void Play_Screen::Name_Hint_Method() {
       Letter_Label[i]->setPosition(Letter_Home[i]->getPosition());
     } else {
       // After a removal every tile leaves the board, so the pool area stays empty.
-      Letter_Tile[i]->setPosition(design(kGone, kGone));
-      Letter_Label[i]->setPosition(design(kGone, kGone));
+      Letter_Tile[i]->setPosition(designPoint(kGone, kGone));
+      Letter_Label[i]->setPosition(designPoint(kGone, kGone));
       Letter_Home[i]->setVisible(false);
     }
     Letter_Label[i]->setTag(Pool_Letters[i]);

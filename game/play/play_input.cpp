@@ -9,10 +9,6 @@
 
 using engine::Color3B;
 
-void Play_Screen::updateTouchLocation(engine::Touch* touch) {
-  Touch_Location = convertTouchToNodeSpace(touch);
-}
-
 // A node of no extent (a closed pop-up shrunk to scale 0) is never hit: with edges included, its
 // empty box would otherwise still "contain" the one point it sits on.
 bool Play_Screen::hits(const engine::Node* node) const {
@@ -29,7 +25,7 @@ void Play_Screen::pressFeedback(engine::Node* button) {
 }
 
 bool Play_Screen::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
-  updateTouchLocation(touch);
+  trackTouch(touch);
   // The mode is read once: a row that closes play input does not switch the rows of this touch.
   if (Input_Open) {
     dispatchPlayInput();
@@ -40,11 +36,11 @@ bool Play_Screen::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
 }
 
 void Play_Screen::onTouchMoved(engine::Touch* touch, engine::Event* /*event*/) {
-  updateTouchLocation(touch);
+  trackTouch(touch);
 }
 
 void Play_Screen::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/) {
-  updateTouchLocation(touch);
+  trackTouch(touch);
 }
 
 // Every row is tested against the same point; every row that is hit acts, in order.
@@ -179,8 +175,7 @@ void Play_Screen::Name_Compare() {
       Input_Open = false;
       engine::log("***** level complete *****");
       Complete_Effect = engine::ParticleEffect::create("Complete_Part.plist");
-      Complete_Effect->setPosition(Visible_Size.width / 768.0f * 384.0f,
-                                   Visible_Size.height / 1024.0f * 512.0f);
+      Complete_Effect->setPosition(designPoint(384, 512));
       addChild(Complete_Effect, 100);
       scheduleOnce([this](float dt) { LEVEL_COMPLETE(dt); }, 1.0f, "LEVEL_COMPLETE");
     } else if (Filled_Count == Name_Length) {

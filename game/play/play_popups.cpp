@@ -43,10 +43,10 @@ void Play_Screen::GET_HINT(float /*dt*/) {
 void Play_Screen::openPopup(engine::Sprite* const* nodes, const Vec2* openedAt, int count) {
   getEventDispatcher()->pauseEventListenersForTarget(this);
   for (int n = 0; n < count; ++n) {
-    nodes[n]->setPosition(design(384, 512));
+    nodes[n]->setPosition(designPoint(384, 512));
     nodes[n]->runAction(engine::EaseBounceOut::create(engine::Spawn::create(
         engine::ScaleTo::create(kPopupSeconds, Scale_X, Scale_Y),
-        engine::MoveTo::create(kPopupSeconds, design(openedAt[n].x, openedAt[n].y)))));
+        engine::MoveTo::create(kPopupSeconds, designPoint(openedAt[n].x, openedAt[n].y)))));
   }
   scheduleOnce([this](float dt) { Release_Popup(dt); }, kPopupSeconds, "Release_Popup");
 }
@@ -56,7 +56,7 @@ void Play_Screen::closePopup(engine::Sprite* const* nodes, int count) {
   for (int n = 0; n < count; ++n) {
     nodes[n]->runAction(engine::EaseBounceIn::create(
         engine::Spawn::create(engine::ScaleTo::create(kPopupSeconds, 0.0f),
-                              engine::MoveTo::create(kPopupSeconds, design(384, 512)))));
+                              engine::MoveTo::create(kPopupSeconds, designPoint(384, 512)))));
   }
   scheduleOnce([this](float dt) { Release_Popup(dt); }, kPopupSeconds, "Release_Popup");
 }

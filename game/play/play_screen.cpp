@@ -49,11 +49,7 @@ int firstSlotX(int length) {
 bool Play_Screen::init() {
   if (!Layer::init()) return false;
 
-  auto* keys = engine::EventListenerKeyboard::create();
-  keys->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) {
-    onKeyReleased(key, event);
-  };
-  getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+  listenToKeys();
 
   Input_Open = true;
   Remove_Char_Ready = true;
@@ -76,11 +72,7 @@ bool Play_Screen::init() {
 
   HINT_CHECK();
   scheduleUpdate();
-  auto* touches = engine::EventListenerTouchOneByOne::create();
-  touches->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
-  touches->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
-  touches->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-  getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+  listenToTouches();
   return true;
 }
 
@@ -131,24 +123,22 @@ void Play_Screen::setUpLevel() {
     engine::log("Rand SEQ -->  %c", Tile_Letters[i]);
   }
 
-  Visible_Size = engine::Director::getInstance()->getVisibleSize();
-  Scale_X = Visible_Size.width / 768.0f;
-  Scale_Y = Visible_Size.height / 1024.0f;
+  readVisibleSize();
 }
 
 void Play_Screen::layOut() {
   const Category_Row& r = row();
-  BG_Sprite = addSprite("playscreen_bg.png", kCentre, design(384, 512), 0);
-  Top_Frame = addSprite("Top_Frame.png", Vec2(0.5f, 1.0f), design(384, 1024), 0);
-  Bottom_Frame = addSprite("Bottom_frame.png", Vec2(0.5f, 0.0f), design(384, 0), 0);
-  Logo_BG = addSprite("LOGO_BG.png", kCentre, design(384, 680), 0);
+  BG_Sprite = addSprite("playscreen_bg.png", kCentre, designPoint(384, 512), 0);
+  Top_Frame = addSprite("Top_Frame.png", Vec2(0.5f, 1.0f), designPoint(384, 1024), 0);
+  Bottom_Frame = addSprite("Bottom_frame.png", Vec2(0.5f, 0.0f), designPoint(384, 0), 0);
+  Logo_BG = addSprite("LOGO_BG.png", kCentre, designPoint(384, 680), 0);
   Picture = addSprite(engine::stringFormat(r.picture_format, *r.progress).c_str(), kCentre,
-                      design(384, 680), 5);
-  Back_Btn = addSprite("BACK_BTN.png", kCentre, design(60, 900), 5);
+                      designPoint(384, 680), 5);
+  Back_Btn = addSprite("BACK_BTN.png", kCentre, designPoint(60, 900), 5);
 
   for (int s = 0; s < Name_Length; ++s) {
     Answer_Filled[s] = 0;
-    Answer_Box[s] = addSprite("Blank_Box.png", kCentre, design(Answer_Pos_X, Answer_Pos_Y), 4);
+    Answer_Box[s] = addSprite("Blank_Box.png", kCentre, designPoint(Answer_Pos_X, Answer_Pos_Y), 4);
     Answer_Box[s]->setTag(0);
     Answer_Pos_X += 100;
     if (s == 6) {
@@ -160,7 +150,7 @@ void Play_Screen::layOut() {
   for (int i = 0; i < kTiles; ++i) {
     Letter_State[i] = kInPool;
     Removed_Mark[i] = 0;
-    Vec2 home = design(Letter_Pos_X, Letter_Pos_Y);
+    Vec2 home = designPoint(Letter_Pos_X, Letter_Pos_Y);
     Letter_Home[i] = addSprite("Name_Box.png", kCentre, home, 5);
     Letter_Home[i]->setVisible(true);
     Letter_Tile[i] = addSprite("Name_Box.png", kCentre, home, 5);
@@ -176,7 +166,7 @@ void Play_Screen::layOut() {
     }
   }
 
-  Name_Hint_Btn = addSprite("Name_Hint_BTN.png", Vec2(1.0f, 0.5f), design(768, 600), 5);
+  Name_Hint_Btn = addSprite("Name_Hint_BTN.png", Vec2(1.0f, 0.5f), designPoint(768, 600), 5);
   // The price sits in the button's own coordinates and takes the button's scale.
   Hint_Cost_Label = engine::Label::createWithTTF(engine::stringFormat("%d", game::kNameHintPrice),
                                                  "arial.ttf", 30);
@@ -184,7 +174,7 @@ void Play_Screen::layOut() {
   Hint_Cost_Label->setPosition(65, 35);
   Name_Hint_Btn->addChild(Hint_Cost_Label, 0);
 
-  Remove_Char_Btn = addSprite("Remove_Char_BTN.png", Vec2(1.0f, 0.5f), design(768, 750), 5);
+  Remove_Char_Btn = addSprite("Remove_Char_BTN.png", Vec2(1.0f, 0.5f), designPoint(768, 750), 5);
   Remove_Cost_Label = engine::Label::createWithTTF(
       engine::stringFormat("%d", game::kRemoveCharPrice), "arial.ttf", 30);
   Remove_Cost_Label->setAnchorPoint(kCentre);
@@ -192,12 +182,12 @@ void Play_Screen::layOut() {
   Remove_Char_Btn->addChild(Remove_Cost_Label, 0);
 
   Progress_Label = addLabel(engine::stringFormat("%d/%d", *r.progress, *r.level_count), 50,
-                            design(384, 900), 3, Color3B::WHITE);
-  Coin_Frame = addSprite("Coin_frame.png", kCentre, design(660, 900), 3);
-  Coin_Label =
-      addLabel(engine::stringFormat("%d", COIN_STORE), 40, design(690, 900), 3, Color3B::WHITE);
+                            designPoint(384, 900), 3, Color3B::WHITE);
+  Coin_Frame = addSprite("Coin_frame.png", kCentre, designPoint(660, 900), 3);
+  Coin_Label = addLabel(engine::stringFormat("%d", COIN_STORE), 40, designPoint(690, 900), 3,
+                        Color3B::WHITE);
 
-  const Vec2 parked = design(kParked, kParked);
+  const Vec2 parked = designPoint(kParked, kParked);
   Hint_Popup = addSprite("Popup_Frame_1.png", kCentre, parked, 10);
   Popup_Yes_Btn = addSprite("Popup_Yes.png", kCentre, parked, 10);
   Popup_No_Btn = addSprite("Popup_No.png", kCentre, parked, 10);
@@ -217,8 +207,6 @@ void Play_Screen::layOut() {
   Home_Btn = addSprite("Home_BTN.png", kCentre, parked, 10);
   Next_Btn = addSprite("Next_BTN.png", kCentre, parked, 10);
 }
-
-Vec2 Play_Screen::design(float x, float y) const { return Vec2(Scale_X * x, Scale_Y * y); }
 
 engine::Sprite* Play_Screen::addSprite(const char* file, const Vec2& anchor, const Vec2& pos,
                                        int z) {

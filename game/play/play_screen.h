@@ -8,13 +8,13 @@
 
 #include "engine/core/geometry.h"
 #include "engine/scene/label.h"
-#include "engine/scene/layer.h"
 #include "engine/scene/particle_effect.h"
 #include "engine/scene/sprite.h"
 #include "game/app/category_table.h"
 #include "game/app/routes.h"
+#include "game/app/screen_layer.h"
 
-class Play_Screen : public engine::Layer {
+class Play_Screen : public Screen_Layer {
  public:
   static constexpr int kTiles = 14;      // tiles in the pool
   static constexpr int kSlots = 15;      // room of the slot arrays
@@ -59,11 +59,8 @@ class Play_Screen : public engine::Layer {
   // Reports every named node and member (for the scripted host and the browser page).
   void inspect(engine::Inspector& inspector) const override;
 
-  // The level's state. Handles are non-owning: the scene graph owns the nodes.
-  engine::Vec2 Touch_Location;
-  engine::Size Visible_Size;
-  float Scale_X = 0;
-  float Scale_Y = 0;
+  // The level's state (Touch_Location, Visible_Size, Scale_X and Scale_Y come from
+  // Screen_Layer). Handles are non-owning: the scene graph owns the nodes.
   bool Input_Open = false;
   engine::Sprite* BG_Sprite = nullptr;
   engine::Sprite* Top_Frame = nullptr;
@@ -126,13 +123,10 @@ class Play_Screen : public engine::Layer {
  private:
   void setUpLevel();
   void layOut();
-  // Layer coordinates of a design position.
-  engine::Vec2 design(float x, float y) const;
   engine::Sprite* addSprite(const char* file, const engine::Vec2& anchor, const engine::Vec2& pos,
                             int z);
   engine::Label* addLabel(const std::string& text, float fontSize, const engine::Vec2& pos, int z,
                           const engine::Color3B& color);
-  void updateTouchLocation(engine::Touch* touch);
   bool hits(const engine::Node* node) const;
   void pressFeedback(engine::Node* button);
   void playEffect(const char* file) const;
