@@ -9,8 +9,8 @@
 #include "engine/actions/action_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/ref.h"
-#include "engine/director/gl_view.h"
 #include "engine/director/scheduler.h"
+#include "engine/director/view.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture_cache.h"
@@ -107,7 +107,7 @@ void Director::teardown() {
   }
   if (pending != nullptr) pending->release();
   if (view_ != nullptr) {
-    GLView* view = view_;
+    View* view = view_;
     view_ = nullptr;
     view->release();
   }
@@ -117,7 +117,7 @@ void Director::teardown() {
   afterFrame_ = nullptr;
 }
 
-void Director::setOpenGLView(GLView* view) {
+void Director::setView(View* view) {
   if (view == view_) return;
   if (view != nullptr) view->retain();
   if (view_ != nullptr) view_->release();
@@ -125,7 +125,7 @@ void Director::setOpenGLView(GLView* view) {
 }
 
 Size Director::getVisibleSize() const {
-  return view_ != nullptr ? view_->getVisibleSize() : GLView::getDefaultFrameSize();
+  return view_ != nullptr ? view_->getVisibleSize() : View::getDefaultFrameSize();
 }
 
 Vec2 Director::getVisibleOrigin() const {
@@ -133,12 +133,12 @@ Vec2 Director::getVisibleOrigin() const {
 }
 
 Size Director::getWinSize() const {
-  return view_ != nullptr ? view_->getDesignResolutionSize() : GLView::getDefaultFrameSize();
+  return view_ != nullptr ? view_->getDesignResolutionSize() : View::getDefaultFrameSize();
 }
 
 Vec2 Director::convertToGL(const Vec2& viewPoint) const {
   if (view_ == nullptr) {
-    return Vec2(viewPoint.x, GLView::getDefaultFrameSize().height - viewPoint.y);
+    return Vec2(viewPoint.x, View::getDefaultFrameSize().height - viewPoint.y);
   }
   const Size& frame = view_->getFrameSize();
   return Vec2(viewPoint.x / view_->getScaleX(), (frame.height - viewPoint.y) / view_->getScaleY());

@@ -5,7 +5,7 @@
 #include "engine/audio/sound_engine.h"
 #include "engine/core/log.h"
 #include "engine/director/director.h"
-#include "engine/director/gl_view.h"
+#include "engine/director/view.h"
 #include "engine/store/dictionary.h"
 #include "engine/store/settings_store.h"
 #include "game/app/category_table.h"
@@ -56,16 +56,16 @@ void Game_App::initGLContextAttrs() {
   attrs.alphaBits = 8;
   attrs.depthBits = 24;
   attrs.stencilBits = 8;
-  engine::GLView::setGLContextAttrs(attrs);
+  engine::View::setGLContextAttrs(attrs);
 }
 
 bool Game_App::applicationDidFinishLaunching() {
   engine::Director* director = engine::Director::getInstance();
   // On the phone the platform has made the view already; other hosts may not have.
-  if (director->getOpenGLView() == nullptr) {
-    director->setOpenGLView(engine::GLView::create("My Game"));
+  if (director->getView() == nullptr) {
+    director->setView(engine::View::create("My Game"));
   }
-  engine::GLView* view = director->getOpenGLView();
+  engine::View* view = director->getView();
 
   director->setDisplayStats(false);
   director->setAnimationInterval(1.0f / 60);

@@ -16,7 +16,7 @@
 #include "engine/core/file_utils.h"
 #include "engine/core/random.h"
 #include "engine/director/director.h"
-#include "engine/director/gl_view.h"
+#include "engine/director/view.h"
 #include "engine/input/key_code.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/scene/node.h"
@@ -356,7 +356,7 @@ Session::Result Session::tapNode(const std::string& name, std::string* error) {
   }
   engine::Rect box = boxInScreen(node, screen);
   engine::Vec2 world = screen->convertToWorldSpace(engine::Vec2(box.getMidX(), box.getMidY()));
-  engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+  engine::View* view = engine::Director::getInstance()->getView();
   const engine::Size frame = view != nullptr ? view->getFrameSize() : options_.screen;
   float sx = view != nullptr ? view->getScaleX() : 1.0f;
   float sy = view != nullptr ? view->getScaleY() : 1.0f;

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "engine/director/director.h"
-#include "engine/director/gl_view.h"
 #include "engine/director/scheduler.h"
+#include "engine/director/view.h"
 #include "engine/platform/web/local_storage_backend.h"
 #include "engine/store/settings_store.h"
 #include "host/sim/screen_report.h"
@@ -78,7 +78,7 @@ Json WebState::dump() {
   }
   sim::addScreenReport(j, screen);
   Json view = Json::object();
-  if (engine::GLView* v = director->getOpenGLView()) {
+  if (engine::View* v = director->getView()) {
     const engine::Size& frame = v->getFrameSize();
     view["frame"] = {frame.width, frame.height};
   }

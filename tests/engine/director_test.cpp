@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/director/application.h"
-#include "engine/director/gl_view.h"
 #include "engine/director/scheduler.h"
+#include "engine/director/view.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/event_listener.h"
 #include "engine/render/renderer.h"
@@ -21,13 +21,13 @@ namespace {
 
 using engine::EventListenerKeyboard;
 using engine::EventListenerTouchOneByOne;
-using engine::GLView;
 using engine::KeyCode;
 using engine::Node;
 using engine::ResolutionPolicy;
 using engine::Size;
 using engine::TouchPhase;
 using engine::Vec2;
+using engine::View;
 using enginetest::drawLog;
 using enginetest::EngineTest;
 using enginetest::ProbeNode;
@@ -40,7 +40,7 @@ struct ResolutionCase {
   float xFactor;  // visible width / 768
 };
 
-TEST(GLViewTest, FixedHeightVisibleSizeAndViewToGLConversion) {
+TEST(ViewTest, FixedHeightVisibleSizeAndViewToGLConversion) {
   const ResolutionCase cases[] = {
       {Size(768, 1024), Size(768, 1024), 1.0f, 1.0f},
       {Size(1536, 2048), Size(768, 1024), 2.0f, 1.0f},
@@ -50,10 +50,10 @@ TEST(GLViewTest, FixedHeightVisibleSizeAndViewToGLConversion) {
   };
   for (const ResolutionCase& c : cases) {
     engine::Director::reset();
-    GLView* view = GLView::createWithFrameSize("test", c.frame);
+    View* view = View::createWithFrameSize("test", c.frame);
     view->setDesignResolutionSize(768, 1024, ResolutionPolicy::FIXED_HEIGHT);
     engine::Director* d = engine::Director::getInstance();
-    d->setOpenGLView(view);
+    d->setView(view);
     std::string label = std::to_string(c.frame.width) + "x" + std::to_string(c.frame.height);
     EXPECT_EQ(d->getVisibleSize(), c.visible) << label;
     EXPECT_EQ(view->getDesignResolutionSize(), c.visible) << label;
@@ -76,9 +76,9 @@ TEST(GLViewTest, FixedHeightVisibleSizeAndViewToGLConversion) {
   engine::Director::reset();
 }
 
-TEST(GLViewTest, WithoutDesignResolutionTheVisibleSizeIsTheFrame) {
+TEST(ViewTest, WithoutDesignResolutionTheVisibleSizeIsTheFrame) {
   engine::AutoreleasePool* pool = engine::Director::getInstance()->getAutoreleasePool();
-  GLView* view = GLView::createWithFrameSize("plain", Size(640, 480));
+  View* view = View::createWithFrameSize("plain", Size(640, 480));
   EXPECT_EQ(view->getVisibleSize(), Size(640, 480));
   EXPECT_FLOAT_EQ(view->getScaleX(), 1.0f);
   // A later frame size re-applies the policy.
@@ -88,14 +88,14 @@ TEST(GLViewTest, WithoutDesignResolutionTheVisibleSizeIsTheFrame) {
   pool->clear();
 }
 
-TEST(GLViewTest, CreateUsesThePlatformDefaultFrameSize) {
+TEST(ViewTest, CreateUsesThePlatformDefaultFrameSize) {
   engine::AutoreleasePool* pool = engine::Director::getInstance()->getAutoreleasePool();
-  Size saved = GLView::getDefaultFrameSize();
-  GLView::setDefaultFrameSize(Size(1080, 1920));
-  GLView* view = GLView::create("My Game");
+  Size saved = View::getDefaultFrameSize();
+  View::setDefaultFrameSize(Size(1080, 1920));
+  View* view = View::create("My Game");
   EXPECT_EQ(view->getViewName(), "My Game");
   EXPECT_EQ(view->getFrameSize(), Size(1080, 1920));
-  GLView::setDefaultFrameSize(saved);
+  View::setDefaultFrameSize(saved);
   pool->clear();
 }
 

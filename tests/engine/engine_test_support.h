@@ -10,7 +10,7 @@
 
 #include "engine/core/ref.h"
 #include "engine/director/director.h"
-#include "engine/director/gl_view.h"
+#include "engine/director/view.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
@@ -82,9 +82,9 @@ class EngineTest : public ::testing::Test {
   void TearDown() override { engine::Director::reset(); }
 
   void useFrame(const engine::Size& frame) {
-    engine::GLView* view = engine::GLView::createWithFrameSize("test", frame);
+    engine::View* view = engine::View::createWithFrameSize("test", frame);
     view->setDesignResolutionSize(768, 1024, engine::ResolutionPolicy::FIXED_HEIGHT);
-    director()->setOpenGLView(view);
+    director()->setView(view);
   }
   static engine::Director* director() { return engine::Director::getInstance(); }
   // Drops the pool's references, so that nodes live only through their owners.

@@ -7,7 +7,7 @@
 
 #include "engine/director/application.h"
 #include "engine/director/director.h"
-#include "engine/director/gl_view.h"
+#include "engine/director/view.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/event_listener.h"
 #include "engine/platform/headless/headless_platform.h"
@@ -16,11 +16,11 @@
 namespace {
 
 using engine::Director;
-using engine::GLView;
 using engine::HeadlessPlatform;
 using engine::KeyCode;
 using engine::Size;
 using engine::Vec2;
+using engine::View;
 using enginetest::ProbeNode;
 using enginetest::ProbeScene;
 
@@ -32,10 +32,9 @@ class TestApp : public engine::Application {
     calls.push_back("launch");
     framesAtLaunch = Director::getInstance()->getTotalFrames();
     Director* d = Director::getInstance();
-    if (createView && d->getOpenGLView() == nullptr) d->setOpenGLView(GLView::create("My Game"));
-    if (d->getOpenGLView() != nullptr) {
-      d->getOpenGLView()->setDesignResolutionSize(768, 1024,
-                                                  engine::ResolutionPolicy::FIXED_HEIGHT);
+    if (createView && d->getView() == nullptr) d->setView(View::create("My Game"));
+    if (d->getView() != nullptr) {
+      d->getView()->setDesignResolutionSize(768, 1024, engine::ResolutionPolicy::FIXED_HEIGHT);
     }
     scene = ProbeScene::create();
     node = ProbeNode::create();
@@ -73,7 +72,7 @@ class TestApp : public engine::Application {
     calls.push_back("attrs");
     engine::GLContextAttrs attrs;
     attrs.depthBits = 16;
-    GLView::setGLContextAttrs(attrs);
+    View::setGLContextAttrs(attrs);
   }
 
   std::vector<std::string> calls;
@@ -89,7 +88,7 @@ class HeadlessTest : public ::testing::Test {
   void SetUp() override { Director::reset(); }
   void TearDown() override {
     Director::reset();
-    GLView::setDefaultFrameSize(Size(768, 1024));
+    View::setDefaultFrameSize(Size(768, 1024));
   }
   TestApp app;
 };
@@ -103,9 +102,9 @@ TEST_F(HeadlessTest, LaunchAsksForAttributesThenLaunchesThenRunsOneFrame) {
   EXPECT_EQ(app.framesAtLaunch, 0u);
   EXPECT_EQ(Director::getInstance()->getTotalFrames(), 1u);
   EXPECT_EQ(app.node->updates, 1);
-  EXPECT_EQ(GLView::getGLContextAttrs().depthBits, 16);
+  EXPECT_EQ(View::getGLContextAttrs().depthBits, 16);
   // The game's own view got the platform's frame size.
-  GLView* view = Director::getInstance()->getOpenGLView();
+  View* view = Director::getInstance()->getView();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->getViewName(), "My Game");
   EXPECT_EQ(view->getFrameSize(), Size(1080, 1920));
@@ -117,16 +116,16 @@ TEST_F(HeadlessTest, LaunchMakesAViewWhenTheGameDidNot) {
   app.createView = false;
   HeadlessPlatform platform(Size(1536, 2048));
   ASSERT_TRUE(platform.launch());
-  GLView* view = Director::getInstance()->getOpenGLView();
+  View* view = Director::getInstance()->getView();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->getFrameSize(), Size(1536, 2048));
 }
 
 TEST_F(HeadlessTest, AnExistingViewTakesThePlatformFrameSize) {
-  Director::getInstance()->setOpenGLView(GLView::createWithFrameSize("host", Size(10, 10)));
+  Director::getInstance()->setView(View::createWithFrameSize("host", Size(10, 10)));
   HeadlessPlatform platform(Size(1080, 1920));
-  EXPECT_EQ(Director::getInstance()->getOpenGLView()->getFrameSize(), Size(1080, 1920));
-  EXPECT_EQ(GLView::getDefaultFrameSize(), Size(1080, 1920));
+  EXPECT_EQ(Director::getInstance()->getView()->getFrameSize(), Size(1080, 1920));
+  EXPECT_EQ(View::getDefaultFrameSize(), Size(1080, 1920));
 }
 
 TEST(HeadlessPlatformTest, LaunchWithoutAnApplicationFails) {

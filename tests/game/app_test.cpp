@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/director/gl_view.h"
 #include "engine/director/scheduler.h"
+#include "engine/director/view.h"
 #include "game/app/game_app.h"
 #include "game/menus/hello_world.h"
 #include "game_test_support.h"
@@ -150,18 +150,18 @@ TEST_F(AppTest, LaunchSetsUpTheDirectorTheViewAndTheMusic) {
   engine::GLContextAttrs odd;
   odd.redBits = odd.greenBits = odd.blueBits = odd.alphaBits = 1;
   odd.depthBits = odd.stencilBits = 0;
-  engine::GLView::setGLContextAttrs(odd);
+  engine::View::setGLContextAttrs(odd);
   engine::Director* director = engine::Director::getInstance();
   director->setDisplayStats(true);
   director->setAnimationInterval(0.5f);
 
   launch();
-  engine::GLContextAttrs a = engine::GLView::getGLContextAttrs();
+  engine::GLContextAttrs a = engine::View::getGLContextAttrs();
   EXPECT_EQ(std::vector<int>(
                 {a.redBits, a.greenBits, a.blueBits, a.alphaBits, a.depthBits, a.stencilBits}),
             std::vector<int>({8, 8, 8, 8, 24, 8}));
-  ASSERT_NE(director->getOpenGLView(), nullptr);
-  EXPECT_EQ(director->getOpenGLView()->getViewName(), "My Game");
+  ASSERT_NE(director->getView(), nullptr);
+  EXPECT_EQ(director->getView()->getViewName(), "My Game");
   EXPECT_FALSE(director->isDisplayStats());
   EXPECT_EQ(director->getAnimationInterval(), 0.016666668f);
   EXPECT_EQ(director->getVisibleSize(), engine::Size(768, 1024));
@@ -173,10 +173,10 @@ TEST_F(AppTest, LaunchSetsUpTheDirectorTheViewAndTheMusic) {
 }
 
 TEST_F(AppTest, ViewMadeByThePlatformIsKeptAndGetsTheDesignResolution) {
-  engine::Director::getInstance()->setOpenGLView(
-      engine::GLView::createWithFrameSize("phone", engine::Size(1080, 1920)));
+  engine::Director::getInstance()->setView(
+      engine::View::createWithFrameSize("phone", engine::Size(1080, 1920)));
   launch(engine::Size(1080, 1920));
-  EXPECT_EQ(engine::Director::getInstance()->getOpenGLView()->getViewName(), "phone");
+  EXPECT_EQ(engine::Director::getInstance()->getView()->getViewName(), "phone");
   EXPECT_EQ(engine::Director::getInstance()->getVisibleSize(), engine::Size(576, 1024));
 }
 

@@ -12,7 +12,7 @@
 #include "engine/audio/sound_engine.h"
 #include "engine/core/log.h"
 #include "engine/director/director.h"
-#include "engine/director/gl_view.h"
+#include "engine/director/view.h"
 #include "engine/scene/inspector.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
@@ -170,7 +170,7 @@ JNIEXPORT jint JNICALL Java_org_gamehost_cpp_TestHooks_storeValue(JNIEnv* env, j
 JNIEXPORT jfloatArray JNICALL Java_org_gamehost_cpp_TestHooks_nodeCentreInView(JNIEnv* env, jclass,
                                                                                jstring name) {
   engine::Node* screen = runningScreen();
-  engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+  engine::View* view = engine::Director::getInstance()->getView();
   if (screen == nullptr || view == nullptr) return nullptr;
   NodeFinder finder(javaString(env, name));
   screen->inspect(finder);

@@ -14,7 +14,7 @@
 
 #include "engine/core/file_utils.h"
 #include "engine/director/director.h"
-#include "engine/director/gl_view.h"
+#include "engine/director/view.h"
 #include "engine/platform/offscreen/offscreen_gl.h"
 #include "engine/render/gl/png_writer.h"
 #include "host/harness/temp_dir.h"
@@ -94,10 +94,10 @@ class RenderTest : public ::testing::Test {
     engine::FileUtils::getInstance()->setAssetRoot(fixtureAssets());
     gl_ = &offscreen(frameW, frameH);
     ASSERT_TRUE(gl_->isCreated());
-    engine::GLView* view =
-        engine::GLView::createWithFrameSize("render test", engine::Size(frameW, frameH));
+    engine::View* view =
+        engine::View::createWithFrameSize("render test", engine::Size(frameW, frameH));
     view->setDesignResolutionSize(designW, designH, engine::ResolutionPolicy::FIXED_HEIGHT);
-    director()->setOpenGLView(view);
+    director()->setView(view);
     director()->setRenderer(gl_->renderer());
   }
   void TearDown() override { engine::Director::reset(); }

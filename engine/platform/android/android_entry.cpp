@@ -12,7 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/director/application.h"
 #include "engine/director/director.h"
-#include "engine/director/gl_view.h"
+#include "engine/director/view.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/key_code.h"
 #include "engine/jni/jni_helper.h"
@@ -73,7 +73,7 @@ JNIEXPORT void JNICALL Java_org_gamehost_cpp_EngineBridge_nativeSurfaceCreated(J
   engine::Director* director = engine::Director::getInstance();
   engine::Size frame(static_cast<float>(width), static_cast<float>(height));
   if (g_launched) {
-    if (director->getOpenGLView() != nullptr) director->getOpenGLView()->setFrameSize(frame);
+    if (director->getView() != nullptr) director->getView()->setFrameSize(frame);
     return;
   }
   engine::Application* app = engine::Application::getInstance();
@@ -82,7 +82,7 @@ JNIEXPORT void JNICALL Java_org_gamehost_cpp_EngineBridge_nativeSurfaceCreated(J
     return;
   }
   app->initGLContextAttrs();
-  director->setOpenGLView(engine::GLView::createWithFrameSize("android", frame));
+  director->setView(engine::View::createWithFrameSize("android", frame));
   g_launched = app->applicationDidFinishLaunching();
 }
 

@@ -19,7 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/director/application.h"
 #include "engine/director/director.h"
-#include "engine/director/gl_view.h"
+#include "engine/director/view.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/render/gl/gles2_renderer.h"
 #include "engine/render/gl/png_writer.h"
@@ -32,7 +32,7 @@ struct DesktopPlatform::State {
   SDL_GLContext context = nullptr;
   GLES2Renderer renderer;
   SdlMixerSoundEngine sound;
-  GLView* view = nullptr;
+  View* view = nullptr;
   bool background = false;
   bool mouseDown = false;
   std::map<SDL_FingerID, int> fingers;  // SDL finger -> engine touch id (the mouse is 0)
@@ -148,7 +148,7 @@ int DesktopPlatform::run() {
 
   // The game states its GL attributes before the context (and so the view) exists.
   app->initGLContextAttrs();
-  GLContextAttrs attrs = GLView::getGLContextAttrs();
+  GLContextAttrs attrs = View::getGLContextAttrs();
 
   int winW = options_.width, winH = options_.height;
   if (winW <= 0 || winH <= 0) defaultWindowSize(winW, winH);
@@ -196,21 +196,21 @@ int DesktopPlatform::run() {
   int drawW = 0, drawH = 0;
   SDL_GL_GetDrawableSize(s.window, &drawW, &drawH);
   // The game makes its view of the window's size during launch; one is made for it otherwise.
-  GLView::setDefaultFrameSize(Size(drawW, drawH));
+  View::setDefaultFrameSize(Size(drawW, drawH));
   director->setRenderer(&s.renderer);
   app->applicationDidFinishLaunching();
-  if (director->getOpenGLView() == nullptr) {
-    director->setOpenGLView(GLView::createWithFrameSize(options_.title, Size(drawW, drawH)));
+  if (director->getView() == nullptr) {
+    director->setView(View::createWithFrameSize(options_.title, Size(drawW, drawH)));
   }
 
   auto applyDrawableSize = [&]() {
     SDL_GL_GetDrawableSize(s.window, &drawW, &drawH);
-    GLView* view = director->getOpenGLView();
+    View* view = director->getView();
     if (view == nullptr || drawW <= 0 || drawH <= 0) return;
     if (view->getFrameSize() == Size(drawW, drawH)) return;
     // The view re-applies its design resolution: with fixed height the visible width follows.
     view->setFrameSize(Size(drawW, drawH));
-    GLView::setDefaultFrameSize(Size(drawW, drawH));
+    View::setDefaultFrameSize(Size(drawW, drawH));
   };
   applyDrawableSize();
 

@@ -8,7 +8,7 @@
 #include "engine/core/random.h"
 #include "engine/director/application.h"
 #include "engine/director/director.h"
-#include "engine/director/gl_view.h"
+#include "engine/director/view.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/store/settings_store.h"
 
@@ -19,8 +19,8 @@ EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatch
 }  // namespace
 
 HeadlessPlatform::HeadlessPlatform(const Size& framePixels) : frame_(framePixels) {
-  GLView::setDefaultFrameSize(framePixels);
-  if (GLView* view = Director::getInstance()->getOpenGLView()) view->setFrameSize(framePixels);
+  View::setDefaultFrameSize(framePixels);
+  if (View* view = Director::getInstance()->getView()) view->setFrameSize(framePixels);
 }
 
 HeadlessPlatform::~HeadlessPlatform() = default;
@@ -34,8 +34,8 @@ bool HeadlessPlatform::launch() {
   app->initGLContextAttrs();
   bool ok = app->applicationDidFinishLaunching();
   Director* director = Director::getInstance();
-  if (director->getOpenGLView() == nullptr) {
-    director->setOpenGLView(GLView::createWithFrameSize("headless", frame_));
+  if (director->getView() == nullptr) {
+    director->setView(View::createWithFrameSize("headless", frame_));
   }
   stepFrames(1);
   return ok;

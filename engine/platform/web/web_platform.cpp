@@ -18,7 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/director/application.h"
 #include "engine/director/director.h"
-#include "engine/director/gl_view.h"
+#include "engine/director/view.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/platform/web/local_storage_backend.h"
 #include "engine/render/gl/gles2_renderer.h"
@@ -229,15 +229,15 @@ void WebPlatform::fitCanvas() {
   s.bufferW = bufferW;
   s.bufferH = bufferH;
   Size frame(static_cast<float>(bufferW), static_cast<float>(bufferH));
-  GLView::setDefaultFrameSize(frame);
+  View::setDefaultFrameSize(frame);
   // The view re-applies its design resolution: with fixed height the visible width follows.
-  GLView* view = Director::getInstance()->getOpenGLView();
+  View* view = Director::getInstance()->getView();
   if (view != nullptr && !(view->getFrameSize() == frame)) view->setFrameSize(frame);
 }
 
 bool WebPlatform::createContext() {
   State& s = *state_;
-  GLContextAttrs want = GLView::getGLContextAttrs();
+  GLContextAttrs want = View::getGLContextAttrs();
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
   attrs.majorVersion = 1;
@@ -293,8 +293,8 @@ bool WebPlatform::launch() {
   launched_ = true;
   Director* director = Director::getInstance();
   app->applicationDidFinishLaunching();
-  if (director->getOpenGLView() == nullptr) {
-    director->setOpenGLView(GLView::createWithFrameSize("picname", GLView::getDefaultFrameSize()));
+  if (director->getView() == nullptr) {
+    director->setView(View::createWithFrameSize("picname", View::getDefaultFrameSize()));
   }
   fitCanvas();
 

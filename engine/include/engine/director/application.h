@@ -14,7 +14,7 @@ class Application {
   virtual void applicationWillEnterForeground() = 0;
   // Seconds per frame.
   virtual void setAnimationInterval(float interval);
-  // Called before the view is created; the game hands its GL context attributes to GLView.
+  // Called before the view is created; the game hands its GL context attributes to View.
   virtual void initGLContextAttrs() {}
 
   // The registered application, or nullptr.

@@ -13,7 +13,7 @@ namespace engine {
 class ActionManager;
 class AutoreleasePool;
 class EventDispatcher;
-class GLView;
+class View;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -28,8 +28,8 @@ class Director {
   // afterwards.
   static void reset();
 
-  void setOpenGLView(GLView* view);  // retained
-  GLView* getOpenGLView() const { return view_; }
+  void setView(View* view);  // retained
+  View* getView() const { return view_; }
   void setDisplayStats(bool on) { displayStats_ = on; }
   bool isDisplayStats() const { return displayStats_; }
   void setAnimationInterval(float seconds) { animationInterval_ = seconds; }
@@ -100,7 +100,7 @@ class Director {
   void teardown();
   float fadeProgress() const;
 
-  GLView* view_ = nullptr;
+  View* view_ = nullptr;
   Renderer* renderer_ = nullptr;
   Scheduler* scheduler_ = nullptr;
   ActionManager* actionManager_ = nullptr;

@@ -1,5 +1,5 @@
-// GLView: frame size, the fixed-height design resolution and the GL context attributes.
-#include "engine/director/gl_view.h"
+// View: frame size, the fixed-height design resolution and the GL context attributes.
+#include "engine/director/view.h"
 
 #include <cmath>
 #include <new>
@@ -13,12 +13,12 @@ GLContextAttrs g_contextAttrs;
 Size g_defaultFrameSize(768, 1024);
 }  // namespace
 
-GLView* GLView::create(const std::string& viewName) {
+View* View::create(const std::string& viewName) {
   return createWithFrameSize(viewName, g_defaultFrameSize);
 }
 
-GLView* GLView::createWithFrameSize(const std::string& viewName, const Size& framePixels) {
-  GLView* view = new (std::nothrow) GLView();
+View* View::createWithFrameSize(const std::string& viewName, const Size& framePixels) {
+  View* view = new (std::nothrow) View();
   if (view == nullptr) return nullptr;
   view->name_ = viewName;
   view->setFrameSize(framePixels);
@@ -26,20 +26,20 @@ GLView* GLView::createWithFrameSize(const std::string& viewName, const Size& fra
   return view;
 }
 
-void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { g_contextAttrs = attrs; }
-GLContextAttrs GLView::getGLContextAttrs() { return g_contextAttrs; }
+void View::setGLContextAttrs(const GLContextAttrs& attrs) { g_contextAttrs = attrs; }
+GLContextAttrs View::getGLContextAttrs() { return g_contextAttrs; }
 
-void GLView::setDefaultFrameSize(const Size& pixels) { g_defaultFrameSize = pixels; }
-Size GLView::getDefaultFrameSize() { return g_defaultFrameSize; }
+void View::setDefaultFrameSize(const Size& pixels) { g_defaultFrameSize = pixels; }
+Size View::getDefaultFrameSize() { return g_defaultFrameSize; }
 
-void GLView::setFrameSize(const Size& pixels) {
+void View::setFrameSize(const Size& pixels) {
   frameSize_ = pixels;
   updateDesignResolution();
 }
 
-void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy /*policy*/) {
+void View::setDesignResolutionSize(float width, float height, ResolutionPolicy /*policy*/) {
   if (width <= 0 || height <= 0) {
-    logWarning("GLView: design resolution %gx%g ignored (must be positive)", width, height);
+    logWarning("View: design resolution %gx%g ignored (must be positive)", width, height);
     return;
   }
   requestedDesign_ = Size(width, height);
@@ -47,11 +47,11 @@ void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy
   updateDesignResolution();
 }
 
-Size GLView::getVisibleSize() const { return designSize_; }
+Size View::getVisibleSize() const { return designSize_; }
 
-Vec2 GLView::getVisibleOrigin() const { return Vec2(0, 0); }
+Vec2 View::getVisibleOrigin() const { return Vec2(0, 0); }
 
-void GLView::updateDesignResolution() {
+void View::updateDesignResolution() {
   if (!hasDesign_ || frameSize_.height <= 0 || frameSize_.width <= 0) {
     designSize_ = frameSize_;
     scaleX_ = scaleY_ = 1;

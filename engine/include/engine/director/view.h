@@ -1,6 +1,7 @@
-// GLView: the rendering view: its frame size in pixels, the design resolution and its policy,
-// and the GL context attributes. The platform creates the real one; GLView::create makes a
-// plain view of the platform's current frame size where the platform has not made one.
+// View: the screen as the engine lays it out: the frame size in pixels, the design resolution
+// and its policy, the scale between them, and the GL context attributes the game asks for (it
+// makes no GL calls itself; the platform's context does). The platform creates the real one;
+// View::create makes a plain view of the platform's current frame size where it has not.
 #pragma once
 
 #include <string>
@@ -20,10 +21,10 @@ enum class ResolutionPolicy {
   FIXED_HEIGHT,
 };
 
-class GLView : public Ref {
+class View : public Ref {
  public:
-  static GLView* create(const std::string& viewName);
-  static GLView* createWithFrameSize(const std::string& viewName, const Size& framePixels);
+  static View* create(const std::string& viewName);
+  static View* createWithFrameSize(const std::string& viewName, const Size& framePixels);
 
   static void setGLContextAttrs(const GLContextAttrs& attrs);
   static GLContextAttrs getGLContextAttrs();
@@ -45,7 +46,7 @@ class GLView : public Ref {
   float getScaleY() const { return scaleY_; }
 
  protected:
-  GLView() = default;
+  View() = default;
 
  private:
   void updateDesignResolution();
