@@ -17,22 +17,17 @@
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/node_hooks.h"
+#include "engine/scene/particle_config.h"
 #include "engine/store/dictionary.h"
 
 namespace engine {
 
 namespace {
 
-constexpr int kMaxPool = 10000;
 // An embedded texture is a small PNG; its inflated bytes are capped well above any real one.
 constexpr size_t kMaxInflatedTexture = 16u << 20;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDegToRad = kPi / 180.0f;
-
-float number(const ValueMap& map, const char* key, float fallback = 0.0f) {
-  auto it = map.find(key);
-  return it == map.end() ? fallback : it->second.asFloat();
-}
 
 Color4F clampColor(Color4F c) {
   auto c01 = [](float v) { return std::min(std::max(v, 0.0f), 1.0f); };
@@ -45,32 +40,14 @@ uint8_t toByte(float v) {
 
 }  // namespace
 
-struct ParticleEffect::Config {
-  int emitterType = 0;  // 0 gravity, 1 radius
-  float angle = 0, angleVar = 0;
-  float speed = 0, speedVar = 0;
-  float life = 0, lifeVar = 0;
-  Vec2 gravity;
-  float radialAccel = 0, radialAccelVar = 0;
-  float tangentialAccel = 0, tangentialAccelVar = 0;
-  Vec2 posVar;
-  float startSize = 0, startSizeVar = 0, endSize = 0, endSizeVar = 0;
-  float startSpin = 0, startSpinVar = 0, endSpin = 0, endSpinVar = 0;
-  Color4F startColor, startColorVar, endColor, endColorVar;
-  float maxRadius = 0, maxRadiusVar = 0, minRadius = 0, minRadiusVar = 0;
-  float rotatePerSecond = 0, rotatePerSecondVar = 0;
-  BlendFunc blend;
-  uint32_t rng = 0x9e3779b9u;
-
-  // Uniform in [-1, 1]. The effect's own generator: particles look random but never consume the
-  // game's random sequence, and a run repeats exactly.
-  float randomMinus1To1() {
-    rng ^= rng << 13;
-    rng ^= rng >> 17;
-    rng ^= rng << 5;
-    return static_cast<float>(rng) / 4294967295.0f * 2.0f - 1.0f;
-  }
-};
+// Uniform in [-1, 1]. The effect's own generator: particles look random but never consume the
+// game's random sequence, and a run repeats exactly.
+float ParticleEffect::randomMinus1To1() {
+  rng_ ^= rng_ << 13;
+  rng_ ^= rng_ >> 17;
+  rng_ ^= rng_ << 5;
+  return static_cast<float>(rng_) / 4294967295.0f * 2.0f - 1.0f;
+}
 
 ParticleEffect* ParticleEffect::create(const std::string& plistFile) {
   ParticleEffect* effect = new (std::nothrow) ParticleEffect();
@@ -93,7 +70,7 @@ ParticleEffect::~ParticleEffect() {
 bool ParticleEffect::initWithFile(const std::string& plistFile) {
   if (!Node::init()) return false;
   fileName_ = plistFile;
-  config_ = new (std::nothrow) Config();
+  config_ = new (std::nothrow) ParticleConfig();
   if (config_ == nullptr) return false;
   // Updates run from creation, like every schedule; a broken file just has nothing to emit.
   scheduleUpdate();
@@ -111,77 +88,15 @@ bool ParticleEffect::initWithFile(const std::string& plistFile) {
     return true;
   }
 
-  const int maxParticles = static_cast<int>(number(dict, "maxParticles"));
-  const float life = number(dict, "particleLifespan");
-  if (maxParticles <= 0 || !(life > 0)) {
-    logWarning(
-        "ParticleEffect: '%s' has no particles to emit (maxParticles %d, particleLifespan %g)",
-        plistFile.c_str(), maxParticles, static_cast<double>(life));
-    return true;
-  }
-
-  Config& c = *config_;
-  for (char ch : plistFile) c.rng = (c.rng ^ static_cast<uint8_t>(ch)) * 16777619u;
-  if (c.rng == 0) c.rng = 1;
-  c.emitterType = static_cast<int>(number(dict, "emitterType"));
-  c.angle = number(dict, "angle");
-  c.angleVar = number(dict, "angleVariance");
-  c.speed = number(dict, "speed");
-  c.speedVar = number(dict, "speedVariance");
-  c.life = life;
-  c.lifeVar = number(dict, "particleLifespanVariance");
-  c.gravity = Vec2(number(dict, "gravityx"), number(dict, "gravityy"));
-  c.radialAccel = number(dict, "radialAcceleration");
-  c.radialAccelVar = number(dict, "radialAccelVariance");
-  c.tangentialAccel = number(dict, "tangentialAcceleration");
-  c.tangentialAccelVar = number(dict, "tangentialAccelVariance");
-  c.posVar = Vec2(number(dict, "sourcePositionVariancex"), number(dict, "sourcePositionVariancey"));
-  c.startSize = number(dict, "startParticleSize");
-  c.startSizeVar = number(dict, "startParticleSizeVariance");
-  c.endSize = number(dict, "finishParticleSize");
-  // The designer writes this one key with a capital F.
-  c.endSizeVar =
-      number(dict, "FinishParticleSizeVariance", number(dict, "finishParticleSizeVariance"));
-  c.startSpin = number(dict, "rotationStart");
-  c.startSpinVar = number(dict, "rotationStartVariance");
-  c.endSpin = number(dict, "rotationEnd");
-  c.endSpinVar = number(dict, "rotationEndVariance");
-  auto colour = [&dict](const std::string& prefix) {
-    return Color4F{number(dict, (prefix + "Red").c_str()), number(dict, (prefix + "Green").c_str()),
-                   number(dict, (prefix + "Blue").c_str()),
-                   number(dict, (prefix + "Alpha").c_str())};
-  };
-  c.startColor = colour("startColor");
-  c.startColorVar = colour("startColorVariance");
-  c.endColor = colour("finishColor");
-  c.endColorVar = colour("finishColorVariance");
-  c.maxRadius = number(dict, "maxRadius");
-  c.maxRadiusVar = number(dict, "maxRadiusVariance");
-  c.minRadius = number(dict, "minRadius");
-  c.minRadiusVar = number(dict, "minRadiusVariance");
-  c.rotatePerSecond = number(dict, "rotatePerSecond");
-  c.rotatePerSecondVar = number(dict, "rotatePerSecondVariance");
-  c.blend.src =
-      static_cast<unsigned>(number(dict, "blendFuncSource", static_cast<float>(kBlendSrcAlpha)));
-  c.blend.dst = static_cast<unsigned>(
-      number(dict, "blendFuncDestination", static_cast<float>(kBlendOneMinusSrcAlpha)));
-  // Our textures keep straight alpha: a source factor of ONE (written for premultiplied images)
-  // is the same blend as SRC_ALPHA on a straight-alpha image.
-  if (c.blend.src == kBlendOne) c.blend.src = kBlendSrcAlpha;
-
+  if (!ParticleConfig::fromDictionary(dict, plistFile, *config_)) return true;
+  for (char ch : plistFile) rng_ = (rng_ ^ static_cast<uint8_t>(ch)) * 16777619u;
+  if (rng_ == 0) rng_ = 1;
   // The designer's emitter position is where the effect starts; screens usually place it anew.
-  setPosition(Vec2(number(dict, "sourcePositionx"), number(dict, "sourcePositiony")));
-
-  totalParticles_ = maxParticles;
-  if (totalParticles_ > kMaxPool) {
-    logWarning("ParticleEffect: '%s' asks for %d particles; capped at %d", plistFile.c_str(),
-               maxParticles, kMaxPool);
-    totalParticles_ = kMaxPool;
-  }
+  setPosition(config_->sourcePosition);
+  totalParticles_ = config_->totalParticles;
   particles_.resize(static_cast<size_t>(totalParticles_));
-  emissionRate_ = static_cast<float>(maxParticles) / life;
-  const float duration = number(dict, "duration", -1.0f);
-  duration_ = duration < 0 ? -1.0f : duration;
+  emissionRate_ = config_->emissionRate;
+  duration_ = config_->duration;
 
   loadTexture(dict);
   active_ = true;
@@ -243,51 +158,50 @@ void ParticleEffect::resetSystem() {
 }
 
 void ParticleEffect::emitParticle() {
-  Config& c = *config_;
+  const ParticleConfig& c = *config_;
   Particle& p = particles_[static_cast<size_t>(particleCount_++)];
-  p.timeToLive = std::max(0.0f, c.life + c.lifeVar * c.randomMinus1To1());
+  p.timeToLive = std::max(0.0f, c.life + c.lifeVar * randomMinus1To1());
   const float life = std::max(p.timeToLive, 1e-6f);
-  p.pos = Vec2(c.posVar.x * c.randomMinus1To1(), c.posVar.y * c.randomMinus1To1());
+  p.pos = Vec2(c.posVar.x * randomMinus1To1(), c.posVar.y * randomMinus1To1());
   p.startPos = Vec2();
 
-  const Color4F start = clampColor({c.startColor.r + c.startColorVar.r * c.randomMinus1To1(),
-                                    c.startColor.g + c.startColorVar.g * c.randomMinus1To1(),
-                                    c.startColor.b + c.startColorVar.b * c.randomMinus1To1(),
-                                    c.startColor.a + c.startColorVar.a * c.randomMinus1To1()});
-  const Color4F end = clampColor({c.endColor.r + c.endColorVar.r * c.randomMinus1To1(),
-                                  c.endColor.g + c.endColorVar.g * c.randomMinus1To1(),
-                                  c.endColor.b + c.endColorVar.b * c.randomMinus1To1(),
-                                  c.endColor.a + c.endColorVar.a * c.randomMinus1To1()});
+  const Color4F start = clampColor({c.startColor.r + c.startColorVar.r * randomMinus1To1(),
+                                    c.startColor.g + c.startColorVar.g * randomMinus1To1(),
+                                    c.startColor.b + c.startColorVar.b * randomMinus1To1(),
+                                    c.startColor.a + c.startColorVar.a * randomMinus1To1()});
+  const Color4F end = clampColor({c.endColor.r + c.endColorVar.r * randomMinus1To1(),
+                                  c.endColor.g + c.endColorVar.g * randomMinus1To1(),
+                                  c.endColor.b + c.endColorVar.b * randomMinus1To1(),
+                                  c.endColor.a + c.endColorVar.a * randomMinus1To1()});
   p.color = start;
   p.deltaColor = Color4F{(end.r - start.r) / life, (end.g - start.g) / life,
                          (end.b - start.b) / life, (end.a - start.a) / life};
 
-  p.size = std::max(0.0f, c.startSize + c.startSizeVar * c.randomMinus1To1());
+  p.size = std::max(0.0f, c.startSize + c.startSizeVar * randomMinus1To1());
   if (c.endSize == -1.0f) {  // -1: keep the start size
     p.deltaSize = 0;
   } else {
-    const float endSize = std::max(0.0f, c.endSize + c.endSizeVar * c.randomMinus1To1());
+    const float endSize = std::max(0.0f, c.endSize + c.endSizeVar * randomMinus1To1());
     p.deltaSize = (endSize - p.size) / life;
   }
-  p.rotation = c.startSpin + c.startSpinVar * c.randomMinus1To1();
-  const float endSpin = c.endSpin + c.endSpinVar * c.randomMinus1To1();
+  p.rotation = c.startSpin + c.startSpinVar * randomMinus1To1();
+  const float endSpin = c.endSpin + c.endSpinVar * randomMinus1To1();
   p.deltaRotation = (endSpin - p.rotation) / life;
 
-  const float angle = (c.angle + c.angleVar * c.randomMinus1To1()) * kDegToRad;
+  const float angle = (c.angle + c.angleVar * randomMinus1To1()) * kDegToRad;
   if (c.emitterType == 1) {
-    const float startRadius = c.maxRadius + c.maxRadiusVar * c.randomMinus1To1();
-    const float endRadius = c.minRadius + c.minRadiusVar * c.randomMinus1To1();
+    const float startRadius = c.maxRadius + c.maxRadiusVar * randomMinus1To1();
+    const float endRadius = c.minRadius + c.minRadiusVar * randomMinus1To1();
     p.radius = startRadius;
     p.deltaRadius = (endRadius - startRadius) / life;
     p.angle = angle;
-    p.degreesPerSecond =
-        (c.rotatePerSecond + c.rotatePerSecondVar * c.randomMinus1To1()) * kDegToRad;
+    p.degreesPerSecond = (c.rotatePerSecond + c.rotatePerSecondVar * randomMinus1To1()) * kDegToRad;
     p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
   } else {
-    const float speed = c.speed + c.speedVar * c.randomMinus1To1();
+    const float speed = c.speed + c.speedVar * randomMinus1To1();
     p.dir = Vec2(std::cos(angle) * speed, std::sin(angle) * speed);
-    p.radialAccel = c.radialAccel + c.radialAccelVar * c.randomMinus1To1();
-    p.tangentialAccel = c.tangentialAccel + c.tangentialAccelVar * c.randomMinus1To1();
+    p.radialAccel = c.radialAccel + c.radialAccelVar * randomMinus1To1();
+    p.tangentialAccel = c.tangentialAccel + c.tangentialAccelVar * randomMinus1To1();
   }
 }
 
@@ -304,7 +218,7 @@ void ParticleEffect::update(float dt) {
     if (duration_ >= 0 && elapsed_ >= duration_) stopSystem();
   }
 
-  const Config& c = *config_;
+  const ParticleConfig& c = *config_;
   int i = 0;
   while (i < particleCount_) {
     Particle& p = particles_[static_cast<size_t>(i)];

@@ -3,6 +3,7 @@
 // and gives an effect that emits nothing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace engine {
 
 class Texture;
+struct ParticleConfig;
 
 class ParticleEffect : public Node {
  public:
@@ -61,8 +63,10 @@ class ParticleEffect : public Node {
     float timeToLive = 0;
     float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;
   };
-  struct Config;
-  Config* config_ = nullptr;  // owned
+  float randomMinus1To1();
+
+  ParticleConfig* config_ = nullptr;  // owned
+  uint32_t rng_ = 0x9e3779b9u;
   std::vector<Particle> particles_;
   std::string fileName_;
   Texture* texture_ = nullptr;  // retained
