@@ -1,6 +1,8 @@
 // ParticleConfig: maps a particle file's keys to the emitter's numbers.
 #include "engine/scene/particle_config.h"
 
+#include <cmath>
+
 #include "engine/core/log.h"
 #include "engine/scene/blend_factor.h"
 
@@ -8,9 +10,29 @@ namespace engine {
 
 namespace {
 
+constexpr unsigned kBlendSrcAlphaSaturate = 0x0308;
+constexpr unsigned kGlConstantColor = 0x8001;
+constexpr unsigned kBlendOneMinusConstantAlpha = 0x8004;
+
 float number(const ValueMap& map, const char* key, float fallback = 0.0f) {
   auto it = map.find(key);
   return it == map.end() ? fallback : it->second.asFloat();
+}
+
+// A blend factor GL knows (ZERO, ONE, SRC_COLOR .. SRC_ALPHA_SATURATE, the CONSTANT_ ones); any
+// other number is replaced by the fallback, logged.
+unsigned blendFactor(const ValueMap& dict, const char* key, unsigned fallback,
+                     const std::string& fileName) {
+  const float v = number(dict, key, static_cast<float>(fallback));
+  if (v >= 0 && v <= static_cast<float>(kBlendOneMinusConstantAlpha) && v == std::floor(v)) {
+    const unsigned f = static_cast<unsigned>(v);
+    if (f <= kBlendOne || (f >= 0x0300 && f <= kBlendSrcAlphaSaturate) ||
+        (f >= kGlConstantColor && f <= kBlendOneMinusConstantAlpha))
+      return f;
+  }
+  logWarning("ParticleEffect: '%s': %s %g is not a blend factor; using 0x%04x", fileName.c_str(),
+             key, static_cast<double>(v), fallback);
+  return fallback;
 }
 
 }  // namespace
@@ -18,16 +40,26 @@ float number(const ValueMap& map, const char* key, float fallback = 0.0f) {
 bool ParticleConfig::fromDictionary(const ValueMap& dict, const std::string& fileName,
                                     ParticleConfig& c) {
   c = ParticleConfig();
-  const int maxParticles = static_cast<int>(number(dict, "maxParticles"));
+  // Every float is range-checked before it becomes an integer: the conversion of a value out of
+  // the integer's range is undefined.
+  const float maxParticles = number(dict, "maxParticles");
   const float life = number(dict, "particleLifespan");
-  if (maxParticles <= 0 || !(life > 0)) {
+  if (!(maxParticles >= 1) || !(life > 0)) {
     logWarning(
-        "ParticleEffect: '%s' has no particles to emit (maxParticles %d, particleLifespan %g)",
-        fileName.c_str(), maxParticles, static_cast<double>(life));
+        "ParticleEffect: '%s' has no particles to emit (maxParticles %g, particleLifespan %g)",
+        fileName.c_str(), static_cast<double>(maxParticles), static_cast<double>(life));
     return false;
   }
 
-  c.emitterType = static_cast<int>(number(dict, "emitterType"));
+  const float emitterType = number(dict, "emitterType");
+  if (emitterType > -1 && emitterType < 2) {
+    c.emitterType = static_cast<int>(emitterType);
+  } else {
+    logWarning(
+        "ParticleEffect: '%s': emitterType %g is neither 0 (gravity) nor 1 (radius); using "
+        "gravity",
+        fileName.c_str(), static_cast<double>(emitterType));
+  }
   c.angle = number(dict, "angle");
   c.angleVar = number(dict, "angleVariance");
   c.speed = number(dict, "speed");
@@ -65,23 +97,22 @@ bool ParticleConfig::fromDictionary(const ValueMap& dict, const std::string& fil
   c.minRadiusVar = number(dict, "minRadiusVariance");
   c.rotatePerSecond = number(dict, "rotatePerSecond");
   c.rotatePerSecondVar = number(dict, "rotatePerSecondVariance");
-  c.blend.src =
-      static_cast<unsigned>(number(dict, "blendFuncSource", static_cast<float>(kBlendSrcAlpha)));
-  c.blend.dst = static_cast<unsigned>(
-      number(dict, "blendFuncDestination", static_cast<float>(kBlendOneMinusSrcAlpha)));
+  c.blend.src = blendFactor(dict, "blendFuncSource", kBlendSrcAlpha, fileName);
+  c.blend.dst = blendFactor(dict, "blendFuncDestination", kBlendOneMinusSrcAlpha, fileName);
   // Our textures keep straight alpha: a source factor of ONE (written for premultiplied images)
   // is the same blend as SRC_ALPHA on a straight-alpha image.
   if (c.blend.src == kBlendOne) c.blend.src = kBlendSrcAlpha;
 
   c.sourcePosition = Vec2(number(dict, "sourcePositionx"), number(dict, "sourcePositiony"));
 
-  c.totalParticles = maxParticles;
-  if (c.totalParticles > kMaxPool) {
-    logWarning("ParticleEffect: '%s' asks for %d particles; capped at %d", fileName.c_str(),
-               maxParticles, kMaxPool);
+  if (maxParticles > static_cast<float>(kMaxPool)) {
+    logWarning("ParticleEffect: '%s' asks for %g particles; capped at %d", fileName.c_str(),
+               static_cast<double>(maxParticles), kMaxPool);
     c.totalParticles = kMaxPool;
+  } else {
+    c.totalParticles = static_cast<int>(maxParticles);
   }
-  c.emissionRate = static_cast<float>(maxParticles) / life;
+  c.emissionRate = maxParticles / life;
   const float duration = number(dict, "duration", -1.0f);
   c.duration = duration < 0 ? -1.0f : duration;
 

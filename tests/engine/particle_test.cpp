@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -251,6 +252,70 @@ TEST_F(ParticleTest, EmbeddedTextureInflatingPastTheCapIsRefusedWithoutTakingThe
   rmdir(dir);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not refused or not logged once; 2: took 64 MB or more";
+}
+
+// Numbers out of any sensible range are clamped or replaced by the default, each with a log line
+// naming the field (converting them to integers as they are would be undefined).
+TEST_F(ParticleTest, OutOfRangeFieldsAreClampedOrDefaultedWithALogLine) {
+  std::ifstream in(std::string(PICNAME_TEST_FIXTURES) + "/particle_endless.plist");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string base = ss.str();
+  struct Case {
+    const char* key;
+    const char* value;
+    int total;          // pool size
+    const char* log;    // a word of the one log line; nullptr: no log line
+    unsigned src, dst;  // blend factors the quads are drawn with
+  };
+  const Case cases[] = {
+      {"maxParticles", "1e10", 10000, "capped", 0x302, 0x303},
+      {"maxParticles", "-1e10", 0, "no particles", 0, 0},
+      {"maxParticles", "nan", 0, "no particles", 0, 0},
+      {"emitterType", "1e10", 100, "emitterType", 0x302, 0x303},
+      {"emitterType", "-3", 100, "emitterType", 0x302, 0x303},
+      {"blendFuncSource", "-1", 100, "blendFuncSource", 0x302, 0x303},
+      {"blendFuncSource", "5.5", 100, "blendFuncSource", 0x302, 0x303},
+      {"blendFuncDestination", "1e10", 100, "blendFuncDestination", 0x302, 0x303},
+      {"blendFuncSource", "774", 100, nullptr, 0x306, 0x303},  // DST_COLOR: a real factor
+  };
+  char dir[] = "/tmp/picname-particle-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/fields.plist";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.value);
+    std::string xml = base;
+    const size_t keyAt = xml.find(std::string("<key>") + c.key + "</key>");
+    ASSERT_NE(keyAt, std::string::npos);
+    const size_t from = xml.find('<', keyAt + 5 + std::strlen(c.key) + 6);
+    const size_t to = xml.find('\n', from);
+    xml.replace(from, to - from, std::string("<real>") + c.value + "</real>");
+    std::ofstream(file) << xml;
+
+    SetUp();
+    widgettest::RecordingRenderer renderer;
+    director()->setRenderer(&renderer);
+    ParticleEffect* e = add(file);
+    ASSERT_NE(e, nullptr);
+    run();
+    frames(30);
+    EXPECT_EQ(e->getTotalParticles(), c.total);
+    if (c.log != nullptr) {
+      ASSERT_EQ(logs.lines().size(), 1u);
+      EXPECT_NE(logs.lines()[0].find(c.log), std::string::npos) << logs.lines()[0];
+      EXPECT_NE(logs.lines()[0].find("fields.plist"), std::string::npos) << logs.lines()[0];
+    } else {
+      EXPECT_TRUE(logs.lines().empty());
+    }
+    if (c.total > 0) {
+      ASSERT_FALSE(renderer.quads.empty());
+      EXPECT_EQ(renderer.quads[0].blend.src, c.src);
+      EXPECT_EQ(renderer.quads[0].blend.dst, c.dst);
+    }
+    director()->setRenderer(nullptr);
+  }
+  unlink(file.c_str());
+  rmdir(dir);
 }
 
 TEST_F(ParticleTest, BrokenFilesGiveAnEffectThatDrawsNothingAndOneLogLine) {
