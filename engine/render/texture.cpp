@@ -3,12 +3,17 @@
 #include "engine/render/texture.h"
 
 #include <cstring>
+#include <string>
 
 #include "engine/core/log.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
 #define STBI_FAILURE_USERMSG
+// Only PNG is ever decoded (createWithImageData checks the header first); the cap on each side
+// also holds inside the decoder.
+#define STBI_ONLY_PNG
+#define STBI_MAX_DIMENSIONS 4096
 #include <stb_image.h>
 
 namespace engine {
@@ -58,11 +63,28 @@ Texture::~Texture() {
   if (page_ != nullptr) page_->release();
 }
 
-Texture* Texture::createWithImageData(const uint8_t* data, size_t size, const std::string& key) {
-  if (data == nullptr || size == 0 || size > 0x7fffffffu) return nullptr;
+Texture* Texture::createWithImageData(const uint8_t* data, size_t size, const std::string& key,
+                                      std::string* why) {
+  auto refuse = [why](const std::string& what) -> Texture* {
+    if (why != nullptr) *why = what;
+    return nullptr;
+  };
+  // The game's images are PNG: the signature, then the IHDR chunk with width and height.
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (data == nullptr || size < 24 || std::memcmp(data, kSignature, 8) != 0 ||
+      std::memcmp(data + 12, "IHDR", 4) != 0)
+    return refuse("not a PNG image");
+  if (size > 0x7fffffffu) return refuse("file too large");
+  auto be32 = [](const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+  };
+  const uint32_t headerW = be32(data + 16), headerH = be32(data + 20);
+  if (headerW > static_cast<uint32_t>(kMaxSide) || headerH > static_cast<uint32_t>(kMaxSide))
+    return refuse(std::to_string(headerW) + "x" + std::to_string(headerH) + " pixels, more than " +
+                  std::to_string(kMaxSide) + " a side");
   int w = 0, h = 0, channels = 0;
   stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
-  if (pixels == nullptr) return nullptr;
+  if (pixels == nullptr) return refuse(std::string("damaged PNG (") + stbi_failure_reason() + ")");
   std::vector<uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4u);
   std::memcpy(rgba.data(), pixels, rgba.size());
   stbi_image_free(pixels);

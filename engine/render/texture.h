@@ -17,9 +17,11 @@ class Texture : public Ref {
   // Takes RGBA8 pixels of width x height (may be 0 x 0).
   static Texture* createWithPixels(int width, int height, std::vector<uint8_t> rgba,
                                    const std::string& key = "");
-  // Decodes PNG (or any stb_image format) bytes; nullptr when undecodable.
-  static Texture* createWithImageData(const uint8_t* data, size_t size,
-                                      const std::string& key = "");
+  // Decodes the bytes of a PNG of at most kMaxSide pixels a side (the header is checked before
+  // any pixel memory is taken); nullptr for anything else, with what is wrong in why when given.
+  static Texture* createWithImageData(const uint8_t* data, size_t size, const std::string& key = "",
+                                      std::string* why = nullptr);
+  static constexpr int kMaxSide = 4096;
 
   // A region of an atlas page (retained): an image of width x height pixels whose texture
   // coordinates are uv (0..1 on the page). Autoreleased; nullptr without a page.

@@ -20,9 +20,10 @@ Texture* TextureCache::addImage(const std::string& filename) {
     logWarning("TextureCache: cannot read image file '%s'", filename.c_str());
   } else {
     ++decodes_;
-    texture = Texture::createWithImageData(data.data(), data.size(), filename);
+    std::string why;
+    texture = Texture::createWithImageData(data.data(), data.size(), filename, &why);
     if (texture == nullptr)
-      logWarning("TextureCache: cannot decode image file '%s'", filename.c_str());
+      logWarning("TextureCache: cannot decode image file '%s' (%s)", filename.c_str(), why.c_str());
   }
   if (texture == nullptr) texture = Texture::createWithPixels(0, 0, {}, filename);
   if (texture == nullptr) return nullptr;  // out of memory

@@ -120,26 +120,31 @@ void ParticleEffect::loadTexture(const ValueMap& dict) {
     return;
   }
   std::vector<uint8_t> bytes;
+  std::string why;
   bool ok = true;
   if (it->second.getType() == Value::Type::Data) {
     bytes = it->second.asData();
-  } else {
-    ok = decodeBase64(it->second.asString(), bytes);
+  } else if (!decodeBase64(it->second.asString(), bytes)) {
+    ok = false;
+    why = "bad base64";
   }
-  ok = ok && !bytes.empty();
+  if (ok && bytes.empty()) {
+    ok = false;
+    why = "no bytes";
+  }
   // The format also allows a plain PNG; a compressed one is inflated first.
   if (ok && isCompressed(bytes)) {
     std::vector<uint8_t> inflated;
-    ok = inflateBytes(bytes, kMaxInflatedTexture, inflated);
+    ok = inflateBytes(bytes, kMaxInflatedTexture, inflated, &why);
     bytes.swap(inflated);
   }
   if (ok) {
-    texture_ =
-        Texture::createWithImageData(bytes.data(), bytes.size(), fileName_ + "#" + textureName);
+    texture_ = Texture::createWithImageData(bytes.data(), bytes.size(),
+                                            fileName_ + "#" + textureName, &why);
   }
   if (texture_ == nullptr) {
-    logWarning("ParticleEffect: '%s': textureImageData is not a decodable image",
-               fileName_.c_str());
+    logWarning("ParticleEffect: '%s': textureImageData is not a decodable image (%s)",
+               fileName_.c_str(), why.c_str());
     return;
   }
   texture_->retain();

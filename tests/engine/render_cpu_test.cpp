@@ -83,6 +83,36 @@ const uint8_t* pixelAt(const Texture* t, int x, int y) {
 
 }  // namespace
 
+// Only PNG is decoded, and only up to 4096 pixels a side, judged from the header before any
+// pixel memory is taken; anything else stands as a missing image, with one line naming the file.
+TEST_F(RenderCpuTest, ImagesAreDecodedOnlyAsPngOfAtMost4096PerSide) {
+  const struct {
+    const char* file;
+    int width, height;
+    const char* reason;  // a word of the log line; nullptr: none
+  } cases[] = {
+      {"wide_4096x1.png", 4096, 1, nullptr},
+      {"wide_4097x1.png", 0, 0, "4097x1"},
+      {"tga_5000x5000.png", 0, 0, "not a PNG"},  // an 18-byte TGA header under a PNG name
+      {"not_an_image.png", 0, 0, "not a PNG"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    logs.clear();
+    Texture* t = TextureCache::getInstance()->addImage(c.file);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getWidth(), c.width);
+    EXPECT_EQ(t->getHeight(), c.height);
+    if (c.reason == nullptr) {
+      EXPECT_TRUE(logs.lines().empty());
+    } else {
+      ASSERT_EQ(logs.lines().size(), 1u);
+      EXPECT_NE(logs.lines()[0].find(c.file), std::string::npos) << logs.lines()[0];
+      EXPECT_NE(logs.lines()[0].find(c.reason), std::string::npos) << logs.lines()[0];
+    }
+  }
+}
+
 TEST_F(RenderCpuTest, DecodedImageKeepsItsTopRowFirst) {
   std::vector<uint8_t> png;
   ASSERT_TRUE(FileUtils::getInstance()->getData("red_blue_4x2.png", png));
