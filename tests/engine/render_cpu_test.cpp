@@ -99,7 +99,7 @@ TEST_F(RenderCpuTest, ImagesAreDecodedOnlyAsPngOfAtMost4096PerSide) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     logs.clear();
-    Texture* t = TextureCache::getInstance()->addImage(c.file);
+    Texture* t = Director::getInstance()->getTextureCache()->addImage(c.file);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->getWidth(), c.width);
     EXPECT_EQ(t->getHeight(), c.height);
