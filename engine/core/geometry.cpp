@@ -1,8 +1,9 @@
-// Vector length, rectangle overlap and affine transform algebra.
+// Vector length, rectangle overlap, affine transform algebra and pixel sizes from text.
 #include "engine/core/geometry.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace engine {
 
@@ -58,6 +59,16 @@ Rect AffineTransform::applyToRect(const Rect& r) const {
     maxY = std::max(maxY, q.y);
   }
   return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+bool parsePixelSize(const std::string& text, int& width, int& height) {
+  int w = 0, h = 0;
+  char x = 0, extra = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3) return false;
+  if ((x != 'x' && x != 'X') || w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
+  width = w;
+  height = h;
+  return true;
 }
 
 }  // namespace engine

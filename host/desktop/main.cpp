@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/file_utils.h"
+#include "engine/core/geometry.h"
 #include "engine/core/log.h"
 #include "engine/director/application.h"
 #include "engine/platform/desktop/desktop_platform.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--size") {
       const char* v = value("--size");
-      if (!engine::parseWindowSize(v, options.width, options.height)) {
+      if (!engine::parsePixelSize(v, options.width, options.height)) {
         std::fprintf(stderr, "picname: --size wants WxH, e.g. 768x1024 (got \"%s\")\n", v);
         return 2;
       }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/file_utils.h"
+#include "engine/core/geometry.h"
 #include "host/sim/session.h"
 
 namespace {
@@ -32,11 +33,7 @@ const char* const kBuiltInAssets = nullptr;
 
 bool parseScreen(const std::string& text, engine::Size* out) {
   int w = 0, h = 0;
-  char x = 0, extra = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
-      w <= 0 || h <= 0 || w > 16384 || h > 16384) {
-    return false;
-  }
+  if (!engine::parsePixelSize(text, w, h)) return false;
   *out = engine::Size(static_cast<float>(w), static_cast<float>(h));
   return true;
 }

@@ -202,9 +202,7 @@ Session::Result Session::run(const std::vector<std::string>& words, std::string*
     if (args != 1 || !parseNumber(words[1], &seconds) || seconds < 0 || seconds > 1e6) {
       return fail(error, "wait wants a number of seconds >= 0");
     }
-    // The frames whose end reaches that time (the platform's own rule).
-    double frames = std::ceil(seconds * 60.0 - 1e-6);
-    step(frames > 0 ? static_cast<int>(frames) : 0);
+    step(engine::HeadlessPlatform::framesFor(seconds));
     return Result::Ok;
   }
   if (cmd == "tap" || cmd == "down" || cmd == "move" || cmd == "up") {

@@ -144,6 +144,29 @@ TEST(GeometryTest, ApplyToRectGivesAxisAlignedBounds) {
   EXPECT_FLOAT_EQ(Vec2(3, 4).length(), 5);
 }
 
+TEST(GeometryTest, PixelSizesParseOnlyAsWxHWithinBounds) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"768x1024", true, 768, 1024}, {"1080X1920", true, 1080, 1920},
+      {"1x16384", true, 1, 16384},   {"0x100", false, 0, 0},
+      {"100x-5", false, 0, 0},       {"16385x10", false, 0, 0},
+      {"768x1024x", false, 0, 0},    {"768*1024", false, 0, 0},
+      {"768", false, 0, 0},          {"", false, 0, 0},
+      {"axb", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int w = -1, h = -1;
+    EXPECT_EQ(parsePixelSize(c.text, w, h), c.ok);
+    EXPECT_EQ(w, c.ok ? c.width : -1);  // untouched on failure
+    EXPECT_EQ(h, c.ok ? c.height : -1);
+  }
+}
+
 TEST(LogTest, RecordingSinkKeepsFormattedLinesAndTags) {
   RecordingLogSink sink;
   setLogSink(&sink);

@@ -103,16 +103,6 @@ void setContextAttributes(const GLContextAttrs& a, bool gles) {
 
 }  // namespace
 
-bool parseWindowSize(const std::string& text, int& width, int& height) {
-  int w = 0, h = 0;
-  char x = 0, extra = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3) return false;
-  if ((x != 'x' && x != 'X') || w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
-  width = w;
-  height = h;
-  return true;
-}
-
 void DesktopPlatform::requestQuit() {
   SDL_Event quit;
   SDL_zero(quit);

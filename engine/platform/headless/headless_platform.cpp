@@ -51,9 +51,11 @@ void HeadlessPlatform::stepFrames(int n) {
   }
 }
 
-void HeadlessPlatform::wait(double seconds) {
+void HeadlessPlatform::wait(double seconds) { stepFrames(framesFor(seconds)); }
+
+int HeadlessPlatform::framesFor(double seconds) {
   double frames = std::ceil(seconds * 60.0 - 1e-6);
-  if (frames > 0) stepFrames(static_cast<int>(frames));
+  return frames > 0 ? static_cast<int>(frames) : 0;
 }
 
 void HeadlessPlatform::touchDown(const Vec2& p, int id) {

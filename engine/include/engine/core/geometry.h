@@ -1,6 +1,8 @@
 // Points, sizes, rectangles and 2D affine transforms in floats.
 #pragma once
 
+#include <string>
+
 namespace engine {
 
 struct Vec2 {
@@ -57,5 +59,10 @@ struct AffineTransform {
   // Axis-aligned bounds of a rectangle under this transform.
   Rect applyToRect(const Rect& r) const;
 };
+
+// Parses a size in whole pixels, "WxH" or "WXH" (e.g. "1080x1920"), each side 1 to 16384; false
+// for anything else, and then width and height are left alone. Hosts read window and screen
+// sizes from their command lines with it.
+bool parsePixelSize(const std::string& text, int& width, int& height);
 
 }  // namespace engine

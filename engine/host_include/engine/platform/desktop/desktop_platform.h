@@ -41,7 +41,4 @@ class DesktopPlatform {
   State* state_ = nullptr;
 };
 
-// Parses "WxH" (e.g. "1080x1920"); false for anything else or non-positive sizes.
-bool parseWindowSize(const std::string& text, int& width, int& height);
-
 }  // namespace engine

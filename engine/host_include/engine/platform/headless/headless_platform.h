@@ -20,8 +20,10 @@ class HeadlessPlatform {
   bool launch();
   // Steps n frames of exactly 1/60 s (nothing advances while the animation is stopped).
   void stepFrames(int n = 1);
-  // Steps frames until at least seconds have passed.
+  // Steps frames until at least seconds have passed: framesFor(seconds) frames.
   void wait(double seconds);
+  // The frames whose end reaches that time: 1 s is 60 frames, 0.01 s one, 0 none.
+  static int framesFor(double seconds);
   double time() const { return time_; }
 
   // Input for the next frame, view pixels with the origin at the top left.
