@@ -144,6 +144,10 @@ Vec2 Director::convertToGL(const Vec2& viewPoint) const {
   return Vec2(viewPoint.x / view_->getScaleX(), (frame.height - viewPoint.y) / view_->getScaleY());
 }
 
+bool Director::loadImageAtlas(const std::string& indexFile) {
+  return textureCache_->loadAtlasIndex(indexFile);
+}
+
 void Director::runWithScene(Scene* scene) {
   if (scene == nullptr) {
     logWarning("Director: runWithScene called without a scene");

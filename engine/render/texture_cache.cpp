@@ -1,19 +1,48 @@
 // TextureCache: decodes each image file once; a file that cannot be loaded is logged once and
-// stands as an empty texture.
+// stands as an empty texture. Atlas pages are composed from their images' files: each image is
+// copied to its place with a two-pixel border of its own edge pixels, so linear filtering at its
+// edge samples what a lone texture clamped to its edge would.
 #include "engine/render/texture_cache.h"
 
+#include <algorithm>
+#include <cstring>
+#include <sstream>
 #include <vector>
 
 #include "engine/core/file_utils.h"
+#include "engine/core/geometry.h"
 #include "engine/core/log.h"
 #include "engine/render/texture.h"
 
 namespace engine {
 
-Texture* TextureCache::addImage(const std::string& filename) {
-  auto it = textures_.find(filename);
-  if (it != textures_.end()) return it->second;
+namespace {
 
+constexpr int kBorder = 2;
+constexpr int kMaxPageSide = 4096;
+
+// Copies an image onto the page at (x, y), its edge pixels repeated kBorder pixels outwards.
+void blitWithBorder(const Texture& image, std::vector<uint8_t>& page, int pageW, int pageH, int x,
+                    int y) {
+  const int w = image.getWidth(), h = image.getHeight();
+  const std::vector<uint8_t>& src = image.getPixels();
+  for (int row = -kBorder; row < h + kBorder; ++row) {
+    const int py = y + row;
+    if (py < 0 || py >= pageH) continue;
+    const int sy = std::clamp(row, 0, h - 1);
+    for (int col = -kBorder; col < w + kBorder; ++col) {
+      const int px = x + col;
+      if (px < 0 || px >= pageW) continue;
+      const int sx = std::clamp(col, 0, w - 1);
+      std::memcpy(&page[(static_cast<size_t>(py) * pageW + px) * 4],
+                  &src[(static_cast<size_t>(sy) * w + sx) * 4], 4);
+    }
+  }
+}
+
+}  // namespace
+
+Texture* TextureCache::decodeFile(const std::string& filename) {
   Texture* texture = nullptr;
   std::vector<uint8_t> data;
   if (!FileUtils::getInstance()->getData(filename, data)) {
@@ -25,6 +54,60 @@ Texture* TextureCache::addImage(const std::string& filename) {
     if (texture == nullptr)
       logWarning("TextureCache: cannot decode image file '%s' (%s)", filename.c_str(), why.c_str());
   }
+  return texture;
+}
+
+Texture* TextureCache::composePage(const std::string& name, const Page& page) {
+  std::vector<uint8_t> pixels;
+  if (pixels.max_size() / 4 / page.width < static_cast<size_t>(page.height)) return nullptr;
+  pixels.assign(static_cast<size_t>(page.width) * page.height * 4, 0);
+  for (const std::string& file : page.images) {
+    Placement& at = placements_[file];
+    Texture* image = decodeFile(file);
+    if (image == nullptr) {
+      failed_[file] = true;  // logged; it stays an empty texture as a lone file would
+    } else if (image->getWidth() != at.w || image->getHeight() != at.h) {
+      logWarning("TextureCache: '%s' is %dx%d, its atlas place %dx%d; drawn on its own",
+                 file.c_str(), image->getWidth(), image->getHeight(), at.w, at.h);
+      failed_[file] = true;
+      image->retain();
+      textures_[file] = image;
+    } else {
+      blitWithBorder(*image, pixels, page.width, page.height, at.x, at.y);
+      at.opaque = image->isOpaque();
+    }
+  }
+  Texture* texture =
+      Texture::createWithPixels(page.width, page.height, std::move(pixels), "<atlas " + name + ">");
+  if (texture == nullptr) return nullptr;
+  texture->retain();
+  pages_[name] = texture;
+  return texture;
+}
+
+Texture* TextureCache::addImage(const std::string& filename) {
+  auto it = textures_.find(filename);
+  if (it != textures_.end()) return it->second;
+
+  Texture* texture = nullptr;
+  auto placed = placements_.find(filename);
+  if (placed != placements_.end()) {
+    const Placement& at = placed->second;
+    auto page = pages_.find(at.page);
+    Texture* pageTexture =
+        page != pages_.end() ? page->second : composePage(at.page, atlasPages_[at.page]);
+    // Composing may have cached a misfit image on its own.
+    it = textures_.find(filename);
+    if (it != textures_.end()) return it->second;
+    if (pageTexture != nullptr && !failed_[filename]) {
+      const float pw = static_cast<float>(pageTexture->getWidth());
+      const float ph = static_cast<float>(pageTexture->getHeight());
+      const Rect uv(at.x / pw, at.y / ph, at.w / pw, at.h / ph);
+      texture = Texture::createRegion(pageTexture, at.w, at.h, uv, at.opaque, filename);
+    }
+  } else {
+    texture = decodeFile(filename);
+  }
   if (texture == nullptr) texture = Texture::createWithPixels(0, 0, {}, filename);
   if (texture == nullptr) return nullptr;  // out of memory
   texture->retain();
@@ -32,9 +115,69 @@ Texture* TextureCache::addImage(const std::string& filename) {
   return texture;
 }
 
+bool TextureCache::loadAtlasIndex(const std::string& indexFile) {
+  std::string text;
+  if (!FileUtils::getInstance()->getString(indexFile, text)) {
+    logWarning("TextureCache: cannot read atlas index '%s'; images load one by one",
+               indexFile.c_str());
+    return false;
+  }
+  std::istringstream in(text);
+  std::string line, header;
+  std::getline(in, header);
+  if (header.rfind("picname-atlas 1", 0) != 0) {
+    logWarning("TextureCache: '%s' is not an atlas index; images load one by one",
+               indexFile.c_str());
+    return false;
+  }
+  std::map<std::string, Placement> placements;
+  std::map<std::string, Page> pages;
+  std::string current;
+  int lineNo = 1;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (line.empty()) continue;
+    std::istringstream fields(line);
+    std::string first;
+    fields >> first;
+    bool ok = true;
+    if (first == "page") {
+      Page page;
+      ok = static_cast<bool>(fields >> current >> page.width >> page.height) && page.width > 0 &&
+           page.height > 0 && page.width <= kMaxPageSide && page.height <= kMaxPageSide &&
+           pages.count(current) == 0;
+      if (ok) pages[current] = page;
+    } else {
+      Placement at;
+      at.page = current;
+      ok = !current.empty() && static_cast<bool>(fields >> at.x >> at.y >> at.w >> at.h);
+      const Page& page = pages[current];
+      ok = ok && at.w > 0 && at.h > 0 && at.x >= 0 && at.y >= 0 && at.x + at.w <= page.width &&
+           at.y + at.h <= page.height && placements.count(first) == 0;
+      if (ok) {
+        placements[first] = at;
+        pages[current].images.push_back(first);
+      }
+    }
+    if (!ok) {
+      logWarning("TextureCache: %s:%d: bad atlas line; images load one by one", indexFile.c_str(),
+                 lineNo);
+      return false;
+    }
+  }
+  for (auto& entry : placements) placements_[entry.first] = entry.second;
+  for (auto& entry : pages) atlasPages_[entry.first] = entry.second;
+  return true;
+}
+
 void TextureCache::removeAll() {
   for (auto& entry : textures_) entry.second->release();
   textures_.clear();
+  for (auto& entry : pages_) entry.second->release();
+  pages_.clear();
+  placements_.clear();
+  atlasPages_.clear();
+  failed_.clear();
 }
 
 }  // namespace engine

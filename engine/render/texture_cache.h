@@ -1,9 +1,12 @@
-// TextureCache: each image file is decoded once per process, whatever screen asks for it. The
-// director owns it (and hands it on across Director::reset); nodes reach it through NodeHooks.
+// TextureCache: each image file is decoded once per process, whatever screen asks for it. Images
+// named in an atlas index draw from a shared page, composed from their files when one of them is
+// first asked for. The director owns it (and hands it on across Director::reset); nodes reach it
+// through NodeHooks.
 #pragma once
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -16,15 +19,35 @@ class TextureCache {
   TextureCache& operator=(const TextureCache&) = delete;
   ~TextureCache() { removeAll(); }
   // The texture for an asset name (retained by the cache). A missing or undecodable file logs one
-  // line naming it and gives an empty texture of size 0 (also cached, so it logs once).
+  // line naming it and gives an empty texture of size 0 (also cached, so it logs once). An image
+  // of an atlas page comes as a region of that page, of the image's own size.
   Texture* addImage(const std::string& filename);
+  // Reads an atlas index (the asset build's images.atlas format): from then on the images it
+  // names are regions of its pages. False, after a log line, for a missing or malformed index.
+  bool loadAtlasIndex(const std::string& indexFile);
   size_t size() const { return textures_.size(); }
   unsigned long decodeCount() const { return decodes_; }
-  // Forgets every texture (GPU handles must already be released by the renderer).
+  // Forgets every texture (GPU handles must already be released by the renderer) and the atlas
+  // index.
   void removeAll();
 
  private:
+  struct Placement {
+    std::string page;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool opaque = false;  // known once the page is composed
+  };
+  struct Page {
+    int width = 0, height = 0;
+    std::vector<std::string> images;
+  };
+  Texture* decodeFile(const std::string& filename);
+  Texture* composePage(const std::string& name, const Page& page);
   std::map<std::string, Texture*> textures_;
+  std::map<std::string, Texture*> pages_;  // composed pages by page name (retained)
+  std::map<std::string, Placement> placements_;
+  std::map<std::string, Page> atlasPages_;
+  std::map<std::string, bool> failed_;  // atlas images that could not be placed, by name
   unsigned long decodes_ = 0;
 };
 

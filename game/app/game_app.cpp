@@ -68,6 +68,7 @@ bool Game_App::applicationDidFinishLaunching() {
   engine::View* view = director->getView();
 
   director->setDisplayStats(false);
+  director->loadImageAtlas("images.atlas");
   director->setAnimationInterval(1.0f / 60);
   if (view != nullptr) {
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight,

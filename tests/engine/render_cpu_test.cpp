@@ -2,6 +2,7 @@
 // measurement, the glyph atlas, and the renderer's batching and clipping.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,96 @@ TEST_F(RenderCpuTest, NodesAtScaleZeroAreNotDrawn) {
   popup->setScale(1);
   renderer.frame(root);
   EXPECT_EQ(renderer.lastFrameStats().quads, 1u);
+}
+
+TEST_F(RenderCpuTest, AtlasImagesAreRegionsOfOnePageAndBatchTogether) {
+  TextureCache* cache = Director::getInstance()->getTextureCache();
+  ASSERT_TRUE(cache->loadAtlasIndex("two_images.atlas"));
+  Sprite* red = Sprite::create("red_blue_4x2.png");
+  Sprite* green = Sprite::create("green_2x2.png");
+  EXPECT_EQ(red->getContentSize(), Size(4, 2)) << "the image's own size";
+  EXPECT_EQ(green->getContentSize(), Size(2, 2));
+  Texture* page = red->getTexture()->getPage();
+  ASSERT_NE(page, red->getTexture());
+  EXPECT_EQ(green->getTexture()->getPage(), page);
+  EXPECT_EQ(cache->decodeCount(), 2u) << "each file decoded once, for the page";
+  ASSERT_EQ(page->getWidth(), 16);
+
+  // The image sits at its place, its edge repeated two pixels outwards; the rest is clear.
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(FileUtils::getInstance()->getData("red_blue_4x2.png", file));
+  Texture* source = Texture::createWithImageData(file.data(), file.size());
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(pixelAt(page, 2, 2), pixelAt(page, 2, 2) + 4),
+            std::vector<uint8_t>(pixelAt(source, 0, 0), pixelAt(source, 0, 0) + 4));
+  EXPECT_EQ(std::vector<uint8_t>(pixelAt(page, 0, 0), pixelAt(page, 0, 0) + 4),
+            std::vector<uint8_t>(pixelAt(source, 0, 0), pixelAt(source, 0, 0) + 4));
+  EXPECT_EQ(std::vector<uint8_t>(pixelAt(page, 7, 5), pixelAt(page, 7, 5) + 4),
+            std::vector<uint8_t>(pixelAt(source, 3, 1), pixelAt(source, 3, 1) + 4));
+  EXPECT_EQ(pixelAt(page, 15, 7)[3], 0);
+
+  // Alternating images of one page draw in one batch, texture coordinates on the page.
+  Node* root = Node::create();
+  for (int i = 0; i < 4; ++i) {
+    Sprite* s = Sprite::create(i % 2 ? "green_2x2.png" : "red_blue_4x2.png");
+    s->setPosition(10 + i * 3, 10);
+    root->addChild(s);
+  }
+  RecordingRenderer renderer;
+  renderer.frame(root);
+  ASSERT_EQ(renderer.batches.size(), 1u);
+  EXPECT_EQ(renderer.batches[0].texture, page);
+  const Quad& q = renderer.batches[0].quads[0];
+  EXPECT_FLOAT_EQ(q.tl.u, 2.0f / 16);
+  EXPECT_FLOAT_EQ(q.tl.v, 2.0f / 8);
+  EXPECT_FLOAT_EQ(q.br.u, 6.0f / 16);
+  EXPECT_FLOAT_EQ(q.br.v, 4.0f / 8);
+}
+
+TEST_F(RenderCpuTest, AtlasIndexProblemsLeaveImagesLoadingOneByOne) {
+  struct Case {
+    const char* what;
+    const char* index;  // written to a temporary bad.atlas, or nullptr for none
+  };
+  const Case cases[] = {
+      {"missing index", nullptr},
+      {"wrong header", "an atlas 1\npage p 16 8\nred_blue_4x2.png 2 2 4 2\n"},
+      {"place outside its page", "picname-atlas 1\npage p 16 8\nred_blue_4x2.png 14 2 4 2\n"},
+      {"image before any page", "picname-atlas 1\nred_blue_4x2.png 2 2 4 2\n"},
+      {"image placed twice",
+       "picname-atlas 1\npage p 16 8\nred_blue_4x2.png 2 2 4 2\n"
+       "red_blue_4x2.png 8 2 4 2\n"},
+  };
+  const std::string path = ::testing::TempDir() + "picname_bad.atlas";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Director::getInstance()->getTextureCache()->removeAll();
+    std::remove(path.c_str());
+    if (c.index != nullptr) {
+      FILE* f = std::fopen(path.c_str(), "w");
+      ASSERT_NE(f, nullptr);
+      std::fputs(c.index, f);
+      std::fclose(f);
+    }
+    logs.clear();
+    EXPECT_FALSE(Director::getInstance()->getTextureCache()->loadAtlasIndex(path));
+    EXPECT_EQ(linesMentioning("picname_bad.atlas"), 1u);
+    Sprite* s = Sprite::create("red_blue_4x2.png");
+    EXPECT_EQ(s->getTexture()->getPage(), s->getTexture()) << "a texture of its own";
+    EXPECT_EQ(s->getContentSize(), Size(4, 2));
+  }
+  std::remove(path.c_str());
+}
+
+TEST_F(RenderCpuTest, AtlasImageThatDoesNotFitItsPlaceDrawsAloneAndAMissingOneIsEmpty) {
+  ASSERT_TRUE(Director::getInstance()->getTextureCache()->loadAtlasIndex("misfit.atlas"));
+  Sprite* misfit = Sprite::create("red_blue_4x2.png");
+  EXPECT_EQ(misfit->getContentSize(), Size(4, 2)) << "the file's own size";
+  EXPECT_EQ(misfit->getTexture()->getPage(), misfit->getTexture());
+  EXPECT_EQ(linesMentioning("red_blue_4x2.png"), 1u);
+  Sprite* missing = Sprite::create("no_such_picture.png");
+  EXPECT_EQ(missing->getContentSize(), Size(0, 0));
+  EXPECT_EQ(linesMentioning("no_such_picture.png"), 1u);
 }
 
 TEST_F(RenderCpuTest, FontMeasuresWidestLineAndLineCount) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "engine/core/geometry.h"
 
@@ -41,6 +42,11 @@ class Director {
   Size getWinSize() const;
   // A view point (pixels, origin top left) to GL coordinates (design units, origin bottom left).
   Vec2 convertToGL(const Vec2& viewPoint) const;
+
+  // Images named in this atlas index (written by the asset build) draw from shared pages, so a
+  // screen's images batch together; their names and sizes stay those of their files. False, after
+  // a log line, when the index cannot be read: images then load one by one.
+  bool loadImageAtlas(const std::string& indexFile);
 
   // Runs the first scene at once (retained).
   void runWithScene(Scene* scene);
