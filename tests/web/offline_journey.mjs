@@ -201,6 +201,17 @@ export async function offlineJourney(launch, browser, { url, shotsDir, served, s
     }
     check('the menu button sits at the frame\'s top-left edge, over none of the screen\'s controls',
           button[0] <= 10 && button[1] <= 10 && hits.length === 0, `button ${button}, under it: ${hits.join(', ')}`);
+    // A wide window has letterbox bars: the button moves into the left one, off the frame.
+    await game.page.setViewportSize({ width: 1000, height: 700 });
+    await game.page.waitForTimeout(200);
+    const inBar = await game.page.evaluate(() => {
+      const b = document.getElementById('progress-button').getBoundingClientRect();
+      const c = document.getElementById('canvas').getBoundingClientRect();
+      return { button: b.right, canvas: c.left };
+    });
+    check('in a wide window the button sits in the left letterbox bar', inBar.canvas > 0 && inBar.button <= inBar.canvas,
+          JSON.stringify(inBar));
+    await game.page.setViewportSize(VIEWPORT);
 
     // 3. Progress files between the page and the desktop app.
     const pageValues = progressOf(s.globals);
