@@ -50,24 +50,10 @@ void Play_Screen::dispatchPlayInput() {
     leave(game::Route::PlayBack);
   }
   if (hits(Name_Hint_Btn) && Name_Hint_Ready) {
-    pressFeedback(Name_Hint_Btn);
-    if (Can_Name_Hint) {
-      Name_Hint_Ready = false;
-      Hint_Choice = kNameHint;
-      scheduleOnce([this](float dt) { GET_HINT(dt); }, 0.5f, "GET_HINT");
-    } else {
-      Show_Info_Popup();
-    }
+    tapHint(Name_Hint_Btn, &Name_Hint_Ready, Can_Name_Hint, kNameHint);
   }
   if (hits(Remove_Char_Btn) && Remove_Char_Ready) {
-    pressFeedback(Remove_Char_Btn);
-    if (Can_Remove_Char) {
-      Remove_Char_Ready = false;
-      Hint_Choice = kRemoveCharHint;
-      scheduleOnce([this](float dt) { GET_HINT(dt); }, 0.5f, "GET_HINT");
-    } else {
-      Show_Info_Popup();
-    }
+    tapHint(Remove_Char_Btn, &Remove_Char_Ready, Can_Remove_Char, kRemoveCharHint);
   }
   for (int i = 0; i < kTiles; ++i) {
     if (!hits(Letter_Tile[i])) continue;
@@ -85,6 +71,19 @@ void Play_Screen::dispatchPlayInput() {
   if (hits(Coin_Frame) && !isScheduled("GET_HINT")) {
     pressFeedback(Coin_Frame);
     Show_Hint_Popup();
+  }
+}
+
+// A hint the balance covers is sold now and paid 0.5 s later; one it does not opens the info
+// pop-up and stays for sale.
+void Play_Screen::tapHint(engine::Sprite* button, bool* ready, bool affordable, int choice) {
+  pressFeedback(button);
+  if (affordable) {
+    *ready = false;
+    Hint_Choice = choice;
+    scheduleOnce([this](float dt) { GET_HINT(dt); }, 0.5f, "GET_HINT");
+  } else {
+    Show_Info_Popup();
   }
 }
 

@@ -147,6 +147,8 @@ class Play_Screen : public Screen_Layer {
   void closePopup(engine::Sprite* const* nodes, int count);
   void dispatchPlayInput();
   void dispatchPopupInput();
+  // A tap on a hint button whose ready flag is set.
+  void tapHint(engine::Sprite* button, bool* ready, bool affordable, int choice);
 
   const Category_Row* row_;
   bool leaving_ = false;
