@@ -21,10 +21,13 @@ namespace desktop {
 namespace {
 
 // Reads at most limit + 1 bytes, so an oversized file is recognised without reading it all.
-bool readFile(const std::string& path, std::string& out, size_t limit, std::string& error) {
+// missing is set when there is no such file.
+bool readFile(const std::string& path, std::string& out, size_t limit, std::string& error,
+              bool* missing = nullptr) {
   out.clear();
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
+    if (missing) *missing = errno == ENOENT;
     error = std::strerror(errno);
     return false;
   }
@@ -101,8 +104,9 @@ int exportProgress(const std::string& storePath, const std::string& file) {
   std::string text;
   std::string error;
   // The settings file is only read: a damaged one is left where it is for the game to set aside.
-  if (!readFile(storePath, text, 1 << 20, error)) {
-    if (errno == ENOENT) error = "no progress yet (the game has not been started with it)";
+  bool missing = false;
+  if (!readFile(storePath, text, 1 << 20, error, &missing)) {
+    if (missing) error = "no progress yet (the game has not been started with it)";
     std::fprintf(stderr, "picname: cannot export from %s: %s\n", storePath.c_str(), error.c_str());
     return 1;
   }
