@@ -18,10 +18,8 @@ namespace {
 const char* kUsage =
     "usage: picname-sim [--assets DIR] [--data DIR] [--screen WxH] [--host none|jvm] [--seed N]\n"
     "                   [--script FILE]\n"
-    "Commands come one a line from FILE or standard input ('#' starts a comment):\n"
-    "  store KEY VALUE, launch, frames N, wait SECONDS, tap X Y, down X Y, move X Y, up X Y,\n"
-    "  tap-node NAME, key back, key a..z, background, foreground, reward [N], restart, dump,\n"
-    "  screenshot FILE, kill-after-writes N, quit\n";
+    "       picname-sim --commands   (the command table, as in the README)\n"
+    "Commands come one a line from FILE or standard input ('#' starts a comment):\n";
 
 // The repository's assets folder, compiled in by CMake; PICNAME_ASSETS overrides it and
 // ./assets is the fallback (see FileUtils::defaultAssetRoot).
@@ -62,6 +60,11 @@ int main(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
+      std::fputs(sim::Session::commandSummary().c_str(), stdout);
+      return 0;
+    }
+    if (arg == "--commands") {
+      std::fputs(sim::Session::commandTable().c_str(), stdout);
       return 0;
     }
     if (i + 1 >= argc) return usageError(arg + " needs a value");

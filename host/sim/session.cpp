@@ -61,6 +61,11 @@ bool parseNumber(const std::string& text, double* out) {
   return true;
 }
 
+// The one whole-number argument of a command ("frames N"), 0 to max.
+bool countArgument(const std::vector<std::string>& words, long max, long* n) {
+  return words.size() == 2 && parseLong(words[1], 0, max, n);
+}
+
 Session::Result fail(std::string* error, const std::string& message) {
   *error = message;
   return Session::Result::Error;
@@ -75,17 +80,6 @@ bool parsePoint(const std::vector<std::string>& words, engine::Vec2* p, std::str
   }
   *p = engine::Vec2(static_cast<float>(x), static_cast<float>(y));
   return true;
-}
-
-// Commands that act on a running game.
-bool needsLaunch(const std::string& command) {
-  static const char* const kCommands[] = {"frames",     "wait",       "tap",      "down",
-                                          "move",       "up",         "tap-node", "key",
-                                          "background", "foreground", "restart",  "screenshot"};
-  for (const char* c : kCommands) {
-    if (command == c) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -156,113 +150,234 @@ bool Session::start(std::string* error) {
   return true;
 }
 
-Session::Result Session::run(const std::vector<std::string>& words, std::string* error) {
-  const std::string& cmd = words[0];
-  size_t args = words.size() - 1;
-  if (needsLaunch(cmd) && !launched_) return fail(error, cmd + " before launch");
+const std::vector<Session::Command>& Session::commands() {
+  static const std::vector<Command> kCommands = {
+      {{"store"},
+       "KEY VALUE",
+       false,
+       [](Session& s, const Words& words, std::string* error) {
+         long value = 0;
+         if (words.size() != 3) return fail(error, "store wants KEY VALUE");
+         if (!engine::SettingsStore::isValidKey(words[1])) {
+           return fail(error, "store: bad key '" + words[1] + "' (letters, digits, _ . -)");
+         }
+         if (!parseLong(words[2], INT32_MIN, INT32_MAX, &value)) {
+           return fail(error, "store: VALUE must be a 32-bit integer (got '" + words[2] + "')");
+         }
+         engine::SettingsStore* store = engine::SettingsStore::getInstance();
+         store->setIntegerForKey(words[1], static_cast<int>(value));
+         if (!store->flush())
+           return fail(error, "store: the settings file " + s.storePath_ + " could not be written");
+         return Result::Ok;
+       },
+       "sets an integer in the settings store and flushes it (also before `launch`, to prepare a "
+       "store)"},
+      {{"launch"},
+       "",
+       false,
+       [](Session& s, const Words&, std::string* error) {
+         if (s.launched_) return fail(error, "launch: the game is already running (use restart)");
+         return s.launch(error);
+       },
+       "the start hook, then the application's launch; runs the first frame"},
+      {{"frames"},
+       "N",
+       true,
+       [](Session& s, const Words& words, std::string* error) {
+         long n = 0;
+         if (!countArgument(words, 100000000, &n)) {
+           return fail(error, "frames wants a whole number of frames >= 0");
+         }
+         s.step(static_cast<int>(n));
+         return Result::Ok;
+       },
+       "steps N frames of 1/60 s"},
+      {{"wait"},
+       "SECONDS",
+       true,
+       [](Session& s, const Words& words, std::string* error) {
+         double seconds = 0;
+         if (words.size() != 2 || !parseNumber(words[1], &seconds) || seconds < 0 ||
+             seconds > 1e6) {
+           return fail(error, "wait wants a number of seconds >= 0");
+         }
+         s.step(engine::HeadlessPlatform::framesFor(seconds));
+         return Result::Ok;
+       },
+       "steps the frames whose end reaches that time (`wait 1` = 60 frames)"},
+      {{"tap", "down", "move", "up"},
+       "X Y",
+       true,
+       [](Session& s, const Words& words, std::string* error) {
+         engine::Vec2 p;
+         if (!parsePoint(words, &p, error)) return Result::Error;
+         const std::string& cmd = words[0];
+         if (cmd == "tap") s.platform_->tap(p);
+         if (cmd == "down") s.platform_->touchDown(p);
+         if (cmd == "move") s.platform_->touchMove(p);
+         if (cmd == "up") s.platform_->touchUp(p);
+         return Result::Ok;
+       },
+       "touches in device pixels, origin top left; delivered with the next frame (`tap` = down "
+       "and up at one point)"},
+      {{"tap-node"},
+       "NAME",
+       true,
+       [](Session& s, const Words& words, std::string* error) {
+         if (words.size() != 2) return fail(error, "tap-node wants the NAME of a node in the dump");
+         return s.tapNode(words[1], error);
+       },
+       "taps the centre of the bounding box of a node the running screen names (as in the dump's "
+       "`nodes`, e.g. `Play_Btn`, `Pack_Play_Btn[0]`, `Letter_Tile[3]`); an error if there is no "
+       "such node or its centre is off the device's screen"},
+      {{"key"},
+       "back|a..z",
+       true,
+       [](Session& s, const Words& words, std::string* error) {
+         if (words.size() != 2) return fail(error, "key wants 'back' or a letter a-z");
+         const std::string& k = words[1];
+         if (k == "back") {
+           s.platform_->key(engine::KeyCode::KEY_BACK);
+         } else if (k.size() == 1 && k[0] >= 'a' && k[0] <= 'z') {
+           s.platform_->key(engine::keyCodeForLetter(static_cast<char>(k[0] - 'a' + 'A')));
+         } else {
+           return fail(error, "key wants 'back' or a letter a-z (got '" + k + "')");
+         }
+         return Result::Ok;
+       },
+       "press and release of the back key (`key back`) or a letter key (`key a` … `key z`)"},
+      {{"background", "foreground"},
+       "",
+       true,
+       [](Session& s, const Words& words, std::string*) {
+         if (words[0] == "background")
+           s.platform_->enterBackground();
+         else
+           s.platform_->enterForeground();
+         return Result::Ok;
+       },
+       "the application's background and foreground handling. In the background the frame loop "
+       "is stopped: `frames` and `wait` run no frame and time stands still"},
+      {{"reward"},
+       "[N]",
+       false,
+       [](Session& s, const Words& words, std::string* error) {
+         long n = 1;
+         if (words.size() > 2 || (words.size() == 2 && !parseLong(words[1], 0, 1000000, &n))) {
+           return fail(error, "reward wants an optional count >= 0");
+         }
+         return s.reward(static_cast<int>(n), error);
+       },
+       "the host calls the reward callback N times (default 1) from a thread other than the "
+       "render thread (with `--host jvm`: the stand-in's own Java thread, which calls the native "
+       "`coinReward`); returns when those calls have returned"},
+      {{"restart"},
+       "",
+       true,
+       [](Session& s, const Words&, std::string* error) { return s.restart(error); },
+       "ends the game's process state as if the app were killed (every scene, callback and "
+       "listener, the application object, the globals, the reward flag) and launches afresh on "
+       "the same store, read again from its file. Frame and time count from 0 again. The JVM, if "
+       "any, cannot be created twice in one process: the stand-in stays and its call record is "
+       "emptied"},
+      {{"dump"},
+       "",
+       false,
+       [](Session& s, const Words&, std::string*) {
+         std::cout << dumpLine(s.dump()) << '\n' << std::flush;
+         return Result::Ok;
+       },
+       "prints the state as one line of JSON (below)"},
+      {{"screenshot"},
+       "FILE",
+       true,
+       [](Session& s, const Words& words, std::string* error) {
+         if (words.size() != 2) return fail(error, "screenshot wants a FILE name");
+         return s.screenshot(words[1], error);
+       },
+       "draws the current frame through offscreen GL (EGL on Mesa) and writes it as a PNG of the "
+       "device's size. Where that is not built or has no EGL display, one line on standard error "
+       "says so and the script goes on (exit status unaffected); a FILE that cannot be written is "
+       "an error"},
+      {{"kill-after-writes"},
+       "N",
+       false,
+       [](Session& s, const Words& words, std::string* error) {
+         long n = 0;
+         if (!countArgument(words, 1000000, &n)) {
+           return fail(error, "kill-after-writes wants a number of writes >= 0 (0 disarms)");
+         }
+         s.killAfterWrites_ = n;
+         return Result::Ok;
+       },
+       "arms a kill: right after the Nth successful write of the settings file from now on (a "
+       "flush that changed the file; `store` counts too, and the count goes on across "
+       "`restart`), the sim kills itself with SIGKILL, so nothing after that write runs and "
+       "nothing more is printed. Allowed before `launch`; `0` disarms. For tests that stop the "
+       "game between two writes and relaunch on the same `--data` folder"},
+      {{"quit"},
+       "",
+       false,
+       [](Session&, const Words&, std::string*) { return Result::Quit; },
+       "ends the run (so does the end of the input)"},
+  };
+  return kCommands;
+}
 
-  if (cmd == "store") {
-    long value = 0;
-    if (args != 2) return fail(error, "store wants KEY VALUE");
-    if (!engine::SettingsStore::isValidKey(words[1])) {
-      return fail(error, "store: bad key '" + words[1] + "' (letters, digits, _ . -)");
+Session::Result Session::run(const Words& words, std::string* error) {
+  const std::string& cmd = words[0];
+  for (const Command& c : commands()) {
+    for (const char* name : c.names) {
+      if (cmd != name) continue;
+      if (c.needsLaunch && !launched_) return fail(error, cmd + " before launch");
+      if (*c.arguments == '\0' && words.size() != 1)
+        return fail(error, cmd + " takes no arguments");
+      return c.handler(*this, words, error);
     }
-    if (!parseLong(words[2], INT32_MIN, INT32_MAX, &value)) {
-      return fail(error, "store: VALUE must be a 32-bit integer (got '" + words[2] + "')");
-    }
-    engine::SettingsStore* store = engine::SettingsStore::getInstance();
-    store->setIntegerForKey(words[1], static_cast<int>(value));
-    if (!store->flush())
-      return fail(error, "store: the settings file " + storePath_ + " could not be written");
-    return Result::Ok;
-  }
-  if (cmd == "kill-after-writes") {
-    long n = 0;
-    if (args != 1 || !parseLong(words[1], 0, 1000000, &n)) {
-      return fail(error, "kill-after-writes wants a number of writes >= 0 (0 disarms)");
-    }
-    killAfterWrites_ = n;
-    return Result::Ok;
-  }
-  if (cmd == "launch") {
-    if (args != 0) return fail(error, "launch takes no arguments");
-    if (launched_) return fail(error, "launch: the game is already running (use restart)");
-    return launch(error);
-  }
-  if (cmd == "frames") {
-    long n = 0;
-    if (args != 1 || !parseLong(words[1], 0, 100000000, &n)) {
-      return fail(error, "frames wants a whole number of frames >= 0");
-    }
-    step(static_cast<int>(n));
-    return Result::Ok;
-  }
-  if (cmd == "wait") {
-    double seconds = 0;
-    if (args != 1 || !parseNumber(words[1], &seconds) || seconds < 0 || seconds > 1e6) {
-      return fail(error, "wait wants a number of seconds >= 0");
-    }
-    step(engine::HeadlessPlatform::framesFor(seconds));
-    return Result::Ok;
-  }
-  if (cmd == "tap" || cmd == "down" || cmd == "move" || cmd == "up") {
-    engine::Vec2 p;
-    if (!parsePoint(words, &p, error)) return Result::Error;
-    if (cmd == "tap") platform_->tap(p);
-    if (cmd == "down") platform_->touchDown(p);
-    if (cmd == "move") platform_->touchMove(p);
-    if (cmd == "up") platform_->touchUp(p);
-    return Result::Ok;
-  }
-  if (cmd == "tap-node") {
-    if (args != 1) return fail(error, "tap-node wants the NAME of a node in the dump");
-    return tapNode(words[1], error);
-  }
-  if (cmd == "key") {
-    if (args != 1) return fail(error, "key wants 'back' or a letter a-z");
-    const std::string& k = words[1];
-    if (k == "back") {
-      platform_->key(engine::KeyCode::KEY_BACK);
-    } else if (k.size() == 1 && k[0] >= 'a' && k[0] <= 'z') {
-      platform_->key(engine::keyCodeForLetter(static_cast<char>(k[0] - 'a' + 'A')));
-    } else {
-      return fail(error, "key wants 'back' or a letter a-z (got '" + k + "')");
-    }
-    return Result::Ok;
-  }
-  if (cmd == "background" || cmd == "foreground") {
-    if (args != 0) return fail(error, cmd + " takes no arguments");
-    if (cmd == "background")
-      platform_->enterBackground();
-    else
-      platform_->enterForeground();
-    return Result::Ok;
-  }
-  if (cmd == "reward") {
-    long n = 1;
-    if (args > 1 || (args == 1 && !parseLong(words[1], 0, 1000000, &n))) {
-      return fail(error, "reward wants an optional count >= 0");
-    }
-    return reward(static_cast<int>(n), error);
-  }
-  if (cmd == "restart") {
-    if (args != 0) return fail(error, "restart takes no arguments");
-    return restart(error);
-  }
-  if (cmd == "dump") {
-    if (args != 0) return fail(error, "dump takes no arguments");
-    std::cout << dumpLine(dump()) << '\n' << std::flush;
-    return Result::Ok;
-  }
-  if (cmd == "screenshot") {
-    if (args != 1) return fail(error, "screenshot wants a FILE name");
-    return screenshot(words[1], error);
-  }
-  if (cmd == "quit") {
-    if (args != 0) return fail(error, "quit takes no arguments");
-    return Result::Quit;
   }
   return fail(error, "unknown command '" + cmd + "'");
+}
+
+namespace {
+
+// "name ARGS" of one command, or just its name.
+std::string form(const char* name, const char* arguments) {
+  return *arguments ? std::string(name) + " " + arguments : std::string(name);
+}
+
+}  // namespace
+
+std::string Session::commandSummary() {
+  std::string out, line = " ";
+  for (const Command& c : commands()) {
+    for (const char* name : c.names) {
+      std::string item = " " + form(name, c.arguments) + ",";
+      if (line.size() + item.size() > 96) {
+        out += line + "\n";
+        line = " ";
+      }
+      line += item;
+    }
+  }
+  line.pop_back();  // the last comma
+  return out + line + "\n";
+}
+
+std::string Session::commandTable() {
+  std::string out = "| command | what it does |\n|---|---|\n";
+  for (const Command& c : commands()) {
+    std::string forms;
+    for (const char* name : c.names) {
+      if (!forms.empty()) forms += ", ";
+      std::string text = form(name, c.arguments);
+      // A bar would end the table cell.
+      for (size_t at = text.find('|'); at != std::string::npos; at = text.find('|', at + 2))
+        text.replace(at, 1, "\\|");
+      forms += "`" + text + "`";
+    }
+    out += "| " + forms + " | " + c.help + " |\n";
+  }
+  return out;
 }
 
 Session::Result Session::launch(std::string* error) {

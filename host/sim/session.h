@@ -51,7 +51,25 @@ class Session {
   // wrong with the line; the store keeps everything written so far.
   Result run(const std::vector<std::string>& words, std::string* error);
 
+  // The commands with their arguments, comma-separated and wrapped for the usage text.
+  static std::string commandSummary();
+  // The command table as the README has it (Markdown: a header and one row per entry).
+  static std::string commandTable();
+
  private:
+  using Words = std::vector<std::string>;
+  // One entry of the command table: the commands it names (sharing one handler), their
+  // arguments as the usage shows them ("" for none: more words are an error), whether they act
+  // on a running game, the handler, and what they do (Markdown, for the README's table).
+  struct Command {
+    std::vector<const char*> names;
+    const char* arguments;
+    bool needsLaunch;
+    Result (*handler)(Session& session, const Words& words, std::string* error);
+    const char* help;
+  };
+  static const std::vector<Command>& commands();
+
   Result launch(std::string* error);
   Result restart(std::string* error);
   void step(int frames);
