@@ -11,6 +11,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 import emoji
 import pngopt
+from packs import read_packs
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..")
@@ -20,21 +21,6 @@ PICTURE_SIZE = 280
 # on the bottom edge of their square). Pictures within it stay as drawn.
 RECENTRE_BEYOND = 0.03
 VISIBLE_ALPHA = 32  # the alpha (of 255) from which a pixel counts as content
-
-
-def read_packs(path=os.path.join(ROOT, "packs.txt")):
-    """Returns [(name, list file, key prefix), ...] in the game's order."""
-    packs = []
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            line = line.strip()
-            if not line or line.startswith("#"):
-                continue
-            fields = line.split()
-            if len(fields) != 3:
-                sys.exit(f"{path}:{number}: expected 'NAME LIST_FILE KEY_PREFIX', got {line!r}")
-            packs.append(tuple(fields))
-    return packs
 
 
 PACKS = [name for name, _, _ in read_packs()]
