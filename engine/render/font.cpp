@@ -6,6 +6,7 @@
 
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
+#include "engine/render/font_check.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
@@ -34,15 +35,19 @@ Font* Font::get(const std::string& fontFile) {
   if (!FileUtils::getInstance()->getData(fontFile, font->data_)) {
     logWarning("Font: cannot read font file '%s'", fontFile.c_str());
     font.reset();
+  } else if (std::string why; !checkTrueTypeFont(font->data_.data(), font->data_.size(), why)) {
+    logWarning("Font: cannot use font file '%s' (%s); its labels draw nothing", fontFile.c_str(),
+               why.c_str());
+    font.reset();
   } else {
     auto* info = new (std::nothrow) stbtt_fontinfo();
-    const int offset = stbtt_GetFontOffsetForIndex(font->data_.data(), 0);
-    if (info == nullptr || offset < 0 || !stbtt_InitFont(info, font->data_.data(), offset)) {
+    if (info == nullptr || !stbtt_InitFont(info, font->data_.data(), 0)) {
       logWarning("Font: cannot parse font file '%s'", fontFile.c_str());
       delete info;
       font.reset();
     } else {
       font->info_ = info;
+      font->glyphCount_ = trueTypeGlyphCount(font->data_.data());
     }
   }
   Font* result = font.get();
@@ -53,6 +58,12 @@ Font* Font::get(const std::string& fontFile) {
 void Font::clearCache() { cache().clear(); }
 
 Font::~Font() { delete static_cast<stbtt_fontinfo*>(info_); }
+
+int Font::glyphFor(int codepoint) const {
+  // The character map may name glyphs the font does not have: those draw as glyph 0.
+  const int glyph = stbtt_FindGlyphIndex(infoOf(info_), codepoint);
+  return glyph >= 0 && glyph < glyphCount_ ? glyph : 0;
+}
 
 float Font::scaleForSize(float size) const {
   return stbtt_ScaleForPixelHeight(infoOf(info_), size);
@@ -78,12 +89,12 @@ float Font::lineHeight(float size) const {
 
 float Font::advance(int codepoint, float size) const {
   int adv = 0, lsb = 0;
-  stbtt_GetCodepointHMetrics(infoOf(info_), codepoint, &adv, &lsb);
+  stbtt_GetGlyphHMetrics(infoOf(info_), glyphFor(codepoint), &adv, &lsb);
   return static_cast<float>(adv) * scaleForSize(size);
 }
 
 float Font::kerning(int a, int b, float size) const {
-  return static_cast<float>(stbtt_GetCodepointKernAdvance(infoOf(info_), a, b)) *
+  return static_cast<float>(stbtt_GetGlyphKernAdvance(infoOf(info_), glyphFor(a), glyphFor(b))) *
          scaleForSize(size);
 }
 
@@ -135,14 +146,18 @@ bool Font::rasterize(int codepoint, float size, std::vector<uint8_t>& coverage, 
                      int& xoff, int& yoff) const {
   const float scale = scaleForSize(size);
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  stbtt_GetCodepointBitmapBox(infoOf(info_), codepoint, scale, scale, &x0, &y0, &x1, &y1);
+  const int glyph = glyphFor(codepoint);
+  stbtt_GetGlyphBitmapBox(infoOf(info_), glyph, scale, scale, &x0, &y0, &x1, &y1);
   w = std::max(0, x1 - x0);
   h = std::max(0, y1 - y0);
+  // A glyph box the font claims beyond any label's size is drawn as nothing, not allocated.
+  constexpr int kMaxGlyphSide = 2048;
+  if (w > kMaxGlyphSide || h > kMaxGlyphSide) w = h = 0;
   xoff = x0;
   yoff = -y1;  // y0/y1 grow downwards from the baseline; the bitmap's lower left is at -y1, y up
   coverage.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
   if (w > 0 && h > 0) {
-    stbtt_MakeCodepointBitmap(infoOf(info_), coverage.data(), w, h, w, scale, scale, codepoint);
+    stbtt_MakeGlyphBitmap(infoOf(info_), coverage.data(), w, h, w, scale, scale, glyph);
   }
   return true;
 }

@@ -12,7 +12,8 @@ namespace engine {
 
 class Font {
  public:
-  // Cached by file name; nullptr (one log line) when missing or unparsable.
+  // Cached by file name; nullptr (one log line) when missing, or when its file fails the checks
+  // that make every later call safe (see font_check.h).
   static Font* get(const std::string& fontFile);
   static void clearCache();
 
@@ -34,7 +35,9 @@ class Font {
 
  private:
   Font() = default;
+  int glyphFor(int codepoint) const;
   std::string file_;
+  int glyphCount_ = 0;
   std::vector<uint8_t> data_;
   void* info_ = nullptr;  // stbtt_fontinfo
 };

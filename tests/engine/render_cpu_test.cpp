@@ -1,8 +1,10 @@
 // CPU side of drawing: image decoding and the texture cache, sprites and labels as quads, font
 // measurement, the glyph atlas, and the renderer's batching and clipping.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -475,6 +477,65 @@ TEST_F(RenderCpuTest, LabelWithMissingFontLogsOnceAndIsEmpty) {
   RecordingRenderer renderer;
   renderer.frame(a);
   EXPECT_EQ(renderer.lastFrameStats().quads, 0u);
+}
+
+// Every cut of the shipped font (zero bytes, inside the directory, inside each table) either is
+// refused with one line naming the file, the label then empty, or reads exactly as the whole
+// file does (a cut that only loses tables the engine never reads). Under the sanitizer build this
+// is also the proof that no cut reads outside the buffer.
+TEST_F(RenderCpuTest, TruncatedFontIsRefusedOrReadsAsTheWholeFont) {
+  std::vector<uint8_t> whole;
+  ASSERT_TRUE(
+      FileUtils::getInstance()->getData(std::string(PICNAME_ASSETS_DIR) + "/arial.ttf", whole));
+  char dir[] = "/tmp/picname-font-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/cut.ttf";
+  const std::string text = "WAVE Ta 0123\nxyz";
+  auto measure = [&](Size& size, size_t& quads) {
+    Label* label = Label::createWithTTF(text, file, 40);
+    ASSERT_NE(label, nullptr);
+    size = label->getContentSize();
+    RecordingRenderer renderer;
+    renderer.frame(label);
+    quads = renderer.lastFrameStats().quads;
+  };
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(whole.data()),
+             static_cast<std::streamsize>(whole.size()));
+  Size full;
+  size_t fullQuads = 0;
+  measure(full, fullQuads);
+  ASSERT_GT(full.width, 0);
+  ASSERT_TRUE(logs.entries().empty());
+
+  std::vector<size_t> cuts = {0, 1, 4, 11, 12, 13, 100, 200, whole.size() - 1};
+  for (size_t cut = 300; cut < whole.size(); cut += whole.size() / 97) cuts.push_back(cut);
+  size_t refused = 0;
+  for (size_t cut : cuts) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    Font::clearCache();
+    Director::getInstance()->getTextureCache()->removeAll();
+    GlyphAtlas::clearAll();
+    logs.clear();
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(whole.data()), static_cast<std::streamsize>(cut));
+    Size size;
+    size_t quads = 0;
+    measure(size, quads);
+    if (logs.entries().empty()) {
+      EXPECT_EQ(size, full);
+      EXPECT_EQ(quads, fullQuads);
+    } else {
+      ++refused;
+      EXPECT_EQ(logs.entries().size(), 1u);
+      EXPECT_EQ(linesMentioning("cut.ttf"), 1u);
+      EXPECT_EQ(size, Size(0, 0));
+      EXPECT_EQ(quads, 0u);
+    }
+  }
+  EXPECT_GT(refused, cuts.size() / 2);
+  unlink(file.c_str());
+  rmdir(dir);
 }
 
 TEST_F(RenderCpuTest, LabelDrawsShadowFirstThenTextFromOneAtlas) {
