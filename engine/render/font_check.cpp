@@ -36,8 +36,8 @@ class Checker {
   const uint8_t* d_;
   size_t size_;
   std::string why_;
-  uint64_t cmap_ = 0, head_ = 0, hhea_ = 0, hmtx_ = 0, maxp_ = 0, loca_ = 0, glyf_ = 0,
-           kern_ = 0, gpos_ = 0;
+  uint64_t cmap_ = 0, head_ = 0, hhea_ = 0, hmtx_ = 0, maxp_ = 0, loca_ = 0, glyf_ = 0, kern_ = 0,
+           gpos_ = 0;
   uint64_t glyfEnd_ = 0;
   int numGlyphs_ = 0;
   int locFormat_ = 0;
@@ -116,7 +116,8 @@ class Checker {
     locFormat_ = s16(head_ + 50);
     if (locFormat_ != 0 && locFormat_ != 1) return fail("unknown glyph location format");
     const uint64_t entry = locFormat_ == 0 ? 2 : 4;
-    if (!has(loca_, entry * (uint64_t(numGlyphs_) + 1))) return fail("glyph locations run past the end");
+    if (!has(loca_, entry * (uint64_t(numGlyphs_) + 1)))
+      return fail("glyph locations run past the end");
     uint64_t previous = 0;
     for (int g = 0; g <= numGlyphs_; ++g) {
       const uint64_t at = glyphOffset(g);
@@ -147,7 +148,8 @@ class Checker {
     if (map > 0x7fffffff || !has(map, 4)) return fail("character map lies outside the file");
     switch (u16(map)) {
       case 0:
-        if (!has(map, std::max<uint64_t>(6, u16(map + 2)))) return fail("character map runs past the end");
+        if (!has(map, std::max<uint64_t>(6, u16(map + 2))))
+          return fail("character map runs past the end");
         return true;
       case 6:
         if (!has(map, 10) || !has(map + 10, 2 * uint64_t{u16(map + 8)}))
@@ -176,7 +178,8 @@ class Checker {
       power *= 2;
       ++log2;
     }
-    if ((u16(map + 8) >> 1) != power || u16(map + 10) != log2 || (u16(map + 12) >> 1) != segments - power)
+    if ((u16(map + 8) >> 1) != power || u16(map + 10) != log2 ||
+        (u16(map + 12) >> 1) != segments - power)
       return fail("character map search fields do not match its segments");
     const uint64_t ends = map + 14, starts = ends + 2 * uint64_t{segments} + 2;
     const uint64_t ranges = starts + 4 * uint64_t{segments};
@@ -200,7 +203,8 @@ class Checker {
     if (u16(kern_ + 2) < 1) return true;
     if (!has(kern_, 10)) return fail("kerning table runs past the end");
     if (u16(kern_ + 8) != 1) return true;
-    if (!has(kern_, 18 + 6 * uint64_t{u16(kern_ + 10)})) return fail("kerning pairs run past the end");
+    if (!has(kern_, 18 + 6 * uint64_t{u16(kern_ + 10)}))
+      return fail("kerning pairs run past the end");
     return true;
   }
 
@@ -252,10 +256,12 @@ class Checker {
     const unsigned format = u16(at);
     if (format == 1) {
       if (!has(at, 6) || !has(at + 6, 2 * uint64_t{u16(at + 4)})) return false;
-      for (unsigned k = 0; k < u16(at + 4); ++k) maxClass = std::max<long>(maxClass, u16(at + 6 + 2 * k));
+      for (unsigned k = 0; k < u16(at + 4); ++k)
+        maxClass = std::max<long>(maxClass, u16(at + 6 + 2 * k));
     } else if (format == 2) {
       if (!has(at, 4) || !has(at + 4, 6 * uint64_t{u16(at + 2)})) return false;
-      for (unsigned r = 0; r < u16(at + 2); ++r) maxClass = std::max<long>(maxClass, u16(at + 8 + 6 * r));
+      for (unsigned r = 0; r < u16(at + 2); ++r)
+        maxClass = std::max<long>(maxClass, u16(at + 8 + 6 * r));
     }
     return true;
   }
@@ -284,7 +290,8 @@ class Checker {
     }
     if (!has(table, 16)) return false;
     long max1 = 0, max2 = 0;
-    if (!classes(table + u16(table + 8), max1) || !classes(table + u16(table + 10), max2)) return false;
+    if (!classes(table + u16(table + 8), max1) || !classes(table + u16(table + 10), max2))
+      return false;
     const uint64_t count1 = u16(table + 12), count2 = u16(table + 14);
     return has(table + 16, 2 * count1 * count2);
   }
@@ -321,7 +328,7 @@ class Checker {
     if (start != end) {
       if (end - start < 10) return fail("glyph " + std::to_string(g) + " too short");
       const int contours = s16(start);
-      const bool ok = contours > 0 ? checkSimple(g, start, end, contours, box)
+      const bool ok = contours > 0   ? checkSimple(g, start, end, contours, box)
                       : contours < 0 ? checkComposite(g, start, end, depth, box)
                                      : true;
       if (!ok) return false;
@@ -337,7 +344,8 @@ class Checker {
     std::vector<unsigned> ends(static_cast<size_t>(contours));
     for (int c = 0; c < contours; ++c) {
       ends[static_cast<size_t>(c)] = u16(p + 2 * uint64_t(c));
-      if (c > 0 && ends[static_cast<size_t>(c)] <= ends[static_cast<size_t>(c) - 1]) return fail(bad);
+      if (c > 0 && ends[static_cast<size_t>(c)] <= ends[static_cast<size_t>(c) - 1])
+        return fail(bad);
     }
     p += 2 * uint64_t(contours);
     const uint64_t instructions = u16(p);
@@ -433,8 +441,10 @@ class Checker {
         const float sy = std::sqrt(m[2] * m[2] + m[3] * m[3]);
         for (long x : {part.x0, part.x1}) {
           for (long y : {part.y0, part.y1}) {
-            const float fx = sx * (m[0] * static_cast<float>(x) + m[2] * static_cast<float>(y) + m[4]);
-            const float fy = sy * (m[1] * static_cast<float>(x) + m[3] * static_cast<float>(y) + m[5]);
+            const float fx =
+                sx * (m[0] * static_cast<float>(x) + m[2] * static_cast<float>(y) + m[4]);
+            const float fy =
+                sy * (m[1] * static_cast<float>(x) + m[3] * static_cast<float>(y) + m[5]);
             if (!(fx > -32768.0f && fx < 32767.0f && fy > -32768.0f && fy < 32767.0f))
               return fail(bad);
             add(box, static_cast<long>(fx), static_cast<long>(fy));
@@ -459,7 +469,8 @@ int trueTypeGlyphCount(const uint8_t* data) {
   for (unsigned i = 0; i < count; ++i) {
     const uint8_t* e = data + 12 + 16 * i;
     if (e[0] == 'm' && e[1] == 'a' && e[2] == 'x' && e[3] == 'p') {
-      const uint32_t at = (uint32_t{e[8]} << 24) | (uint32_t{e[9]} << 16) | (uint32_t{e[10]} << 8) | e[11];
+      const uint32_t at =
+          (uint32_t{e[8]} << 24) | (uint32_t{e[9]} << 16) | (uint32_t{e[10]} << 8) | e[11];
       return (int{data[at + 4]} << 8) | data[at + 5];
     }
   }

@@ -614,6 +614,9 @@ TEST_F(StoreTest, KilledWriterLeavesTheOldOrTheNewFileNeverADamagedOne) {
   std::uniform_int_distribution<long> delayUs(cycleUs + 500, 4 * cycleUs + 2000);
   int lastGeneration = 0;
   int roundsThatAdvanced = 0;
+  // On a loaded machine the child runs slower than the cycle measured here: a round in which it
+  // wrote nothing stretches the next rounds' delays.
+  long stretch = 1;
   for (int round = 0; round < kRounds; ++round) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -626,7 +629,7 @@ TEST_F(StoreTest, KilledWriterLeavesTheOldOrTheNewFileNeverADamagedOne) {
         if (!store()->flush()) _exit(3);
       }
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng) * stretch));
     kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -640,7 +643,10 @@ TEST_F(StoreTest, KilledWriterLeavesTheOldOrTheNewFileNeverADamagedOne) {
     const int generation = values.at(keyName(0));
     for (const auto& kv : values) ASSERT_EQ(kv.second, generation) << kv.first;
     ASSERT_GE(generation, lastGeneration);
-    if (generation > lastGeneration) ++roundsThatAdvanced;
+    if (generation > lastGeneration)
+      ++roundsThatAdvanced;
+    else if (stretch < 16)
+      stretch *= 2;
     lastGeneration = generation;
   }
   // The writer did get to write in most rounds, so the kills landed among real flushes.
