@@ -97,6 +97,8 @@ check proper_noun_not_word  1     '^error: Animal.plist: ANIMAL_1 answer PARIS i
 check contains              1     '^error: Bird.plist: BIRD_1 answer CHICK is contained in BIRD_2 answer CHICKEN' 'set_answer Bird.plist BIRD_1 CHICK; set_answer Bird.plist BIRD_2 CHICKEN'
 check contains_allowed      0     ''                                                         'set_answer Animal.plist ANIMAL_1 ANT; set_answer Animal.plist ANIMAL_2 ELEPHANT'
 check off_centre            1     '^error: Animal_1.png: content is off centre by \+0.00 across, \+0.14 down' 'picture move Animal_1.png 0 12'
+# The race car picture as it once shipped, resting on the bottom of its frame.
+check old_race_car          1     '^error: Vehicle_1.png: content is off centre by \+0.00 across, \+0.24 down' "cp '$here/fixtures/old_race_car.png' Vehicle_1.png"
 check small_in_frame        1     '^error: Fruit_2.png: content spans only 0.50 of the frame' 'picture shrink Fruit_2.png 0.5'
 check nearly_blank          1     '^error: Vegetable_1.png: is nearly blank \(0.000 of the frame' 'picture clear Vegetable_1.png'
 check one_flat_colour       1     '^error: Bird_1.png: is nearly blank \(one flat colour\)'  'picture flat Bird_1.png'
