@@ -140,8 +140,9 @@ Vec2 Director::convertToGL(const Vec2& viewPoint) const {
   if (view_ == nullptr) {
     return Vec2(viewPoint.x, View::getDefaultFrameSize().height - viewPoint.y);
   }
-  const Size& frame = view_->getFrameSize();
-  return Vec2(viewPoint.x / view_->getScaleX(), (frame.height - viewPoint.y) / view_->getScaleY());
+  Rect area = view_->getViewportRect();
+  return Vec2((viewPoint.x - area.getMinX()) / view_->getScaleX(),
+              (area.getMaxY() - viewPoint.y) / view_->getScaleY());
 }
 
 bool Director::loadImageAtlas(const std::string& indexFile) {
@@ -297,6 +298,15 @@ void Director::drawScene() {
   if (renderer_ == nullptr) return;
   Size visible = getVisibleSize();
   Size frame = view_ != nullptr ? view_->getFrameSize() : visible;
+  if (view_ != nullptr && View::isLetterbox()) {
+    // The design area in GL's pixels (origin bottom left); the bars around it in their colour.
+    Rect area = view_->getViewportRect();
+    renderer_->setViewport(
+        Rect(area.getMinX(), frame.height - area.getMaxY(), area.size.width, area.size.height),
+        View::getLetterboxColor());
+  } else {
+    renderer_->setViewport(Rect(0, 0, frame.width, frame.height), Color4B(0, 0, 0, 255));
+  }
   renderer_->beginFrame(static_cast<int>(frame.width), static_cast<int>(frame.height), visible);
   Scene* shown = runningScene_;
   if (nextScene_ != nullptr && fadeProgress() >= 0.5f) shown = nextScene_;

@@ -1,8 +1,10 @@
 // View: frame size, the fixed-height design resolution and the GL context attributes.
 #include "engine/director/view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -11,6 +13,10 @@ namespace engine {
 namespace {
 GLContextAttrs g_contextAttrs;
 Size g_defaultFrameSize(768, 1024);
+bool g_letterbox = false;
+Color4B g_letterboxColor(0, 0, 0, 255);
+// Every view, so that switching the letterbox on re-applies the design resolution at once.
+std::vector<View*> g_views;
 }  // namespace
 
 View* View::create(const std::string& viewName) {
@@ -32,6 +38,31 @@ GLContextAttrs View::getGLContextAttrs() { return g_contextAttrs; }
 void View::setDefaultFrameSize(const Size& pixels) { g_defaultFrameSize = pixels; }
 Size View::getDefaultFrameSize() { return g_defaultFrameSize; }
 
+void View::setLetterbox(bool on, const Color4B& barColor) {
+  g_letterbox = on;
+  g_letterboxColor = barColor;
+  for (View* view : g_views) view->updateDesignResolution();
+}
+
+bool View::isLetterbox() { return g_letterbox; }
+
+Color4B View::getLetterboxColor() { return g_letterboxColor; }
+
+View::View() { g_views.push_back(this); }
+
+View::~View() {
+  g_views.erase(std::remove(g_views.begin(), g_views.end(), this), g_views.end());
+}
+
+Rect View::getViewportRect() const {
+  return letterboxed_ ? viewport_ : Rect(0, 0, frameSize_.width, frameSize_.height);
+}
+
+bool View::isInViewport(const Vec2& p) const {
+  Rect r = getViewportRect();
+  return p.x >= r.getMinX() && p.x < r.getMaxX() && p.y >= r.getMinY() && p.y < r.getMaxY();
+}
+
 void View::setFrameSize(const Size& pixels) {
   frameSize_ = pixels;
   updateDesignResolution();
@@ -52,9 +83,27 @@ Size View::getVisibleSize() const { return designSize_; }
 Vec2 View::getVisibleOrigin() const { return Vec2(0, 0); }
 
 void View::updateDesignResolution() {
+  letterboxed_ = false;
   if (!hasDesign_ || frameSize_.height <= 0 || frameSize_.width <= 0) {
     designSize_ = frameSize_;
     scaleX_ = scaleY_ = 1;
+    return;
+  }
+  if (g_letterbox) {
+    // Whole pixels for the drawn area, centred; the scales are exactly its pixels per unit, so
+    // drawing and touches agree to the pixel.
+    double scale = std::min(static_cast<double>(frameSize_.width) / requestedDesign_.width,
+                            static_cast<double>(frameSize_.height) / requestedDesign_.height);
+    double w = std::max(1.0, std::round(requestedDesign_.width * scale));
+    double h = std::max(1.0, std::round(requestedDesign_.height * scale));
+    double x = std::floor((frameSize_.width - w) / 2);
+    double y = std::floor((frameSize_.height - h) / 2);
+    viewport_ = Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                     static_cast<float>(h));
+    letterboxed_ = true;
+    designSize_ = requestedDesign_;
+    scaleX_ = static_cast<float>(w / requestedDesign_.width);
+    scaleY_ = static_cast<float>(h / requestedDesign_.height);
     return;
   }
   // Fixed height: one scale for both axes from the heights; the width follows the frame. The

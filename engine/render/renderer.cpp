@@ -4,6 +4,7 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/texture.h"
 
@@ -64,9 +65,25 @@ Texture* Renderer::whiteTexture() {
   return white_;
 }
 
+void Renderer::setViewport(const Rect& pixels, const Color4B& barColor) {
+  requestedViewport_ = pixels;
+  barColor_ = barColor;
+}
+
 void Renderer::beginFrame(int pixelWidth, int pixelHeight, const Size& designSize) {
   pixelWidth_ = pixelWidth;
   pixelHeight_ = pixelHeight;
+  const Rect& v = requestedViewport_;
+  if (v.size.width > 0 && v.size.height > 0) {
+    viewX_ = static_cast<int>(std::lround(v.getMinX()));
+    viewY_ = static_cast<int>(std::lround(v.getMinY()));
+    viewW_ = static_cast<int>(std::lround(v.size.width));
+    viewH_ = static_cast<int>(std::lround(v.size.height));
+  } else {
+    viewX_ = viewY_ = 0;
+    viewW_ = pixelWidth;
+    viewH_ = pixelHeight;
+  }
   designSize_ = designSize;
   batchCount_ = 0;
   clipRects_.clear();

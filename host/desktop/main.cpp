@@ -9,6 +9,7 @@
 #include "engine/core/geometry.h"
 #include "engine/core/log.h"
 #include "engine/director/application.h"
+#include "engine/director/view.h"
 #include "engine/platform/desktop/desktop_platform.h"
 #include "engine/store/settings_store.h"
 #include "host/desktop/progress_cli.h"
@@ -116,6 +117,8 @@ int main(int argc, char** argv) {
     engine::DesktopPlatform::requestQuit();
   };
   host::NativeHost nativeHost(hostOptions);
+  // The whole 768 x 1024 frame at the largest size the window allows, whatever its shape.
+  engine::View::setLetterbox(true, host::kBarColor);
   engine_start_hook();
   engine::DesktopPlatform platform(options);
   return platform.run();

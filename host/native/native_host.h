@@ -14,7 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/color.h"
+
 namespace host {
+
+// The colour of the bars around the game's frame in a window or page of another shape: the deep
+// blue of the art's sky.
+constexpr engine::Color4B kBarColor(23, 86, 140, 255);
 
 class NativeHost {
  public:

@@ -17,8 +17,10 @@ namespace {
 
 const char* kUsage =
     "usage: picname-sim [--assets DIR] [--data DIR] [--screen WxH] [--host none|jvm] [--seed N]\n"
-    "                   [--script FILE]\n"
+    "                   [--script FILE] [--letterbox]\n"
     "       picname-sim --commands   (the command table, as in the README)\n"
+    "  --letterbox: the whole 768x1024 frame, scaled to fit the screen and centred, as the\n"
+    "               desktop window and the page show it (bars around it; taps on them do nothing)\n"
     "Commands come one a line from FILE or standard input ('#' starts a comment):\n";
 
 // The repository's assets folder, compiled in by CMake; PICNAME_ASSETS overrides it and
@@ -66,6 +68,10 @@ int main(int argc, char** argv) {
     if (arg == "--commands") {
       std::fputs(sim::Session::commandTable().c_str(), stdout);
       return 0;
+    }
+    if (arg == "--letterbox") {
+      options.letterbox = true;
+      continue;
     }
     if (i + 1 >= argc) return usageError(arg + " needs a value");
     std::string value = argv[++i];

@@ -24,6 +24,7 @@
 #include "engine/store/settings_store.h"
 #include "host/harness/game_process.h"
 #include "host/harness/temp_dir.h"
+#include "host/native/native_host.h"
 #include "host/sim/kill_switch.h"
 #include "host/sim/screen_report.h"
 #include "host/sim/state_json.h"
@@ -111,6 +112,7 @@ bool Session::start(std::string* error) {
   }
   storePath_ = options_.dataDir + "/settings.txt";
 
+  if (options_.letterbox) engine::View::setLetterbox(true, host::kBarColor);
   if (options_.seeded) random_ = std::make_unique<engine::SeededRandomSource>(options_.seed);
   harness::GameSetup setup;
   setup.assetsDir = options_.assetsDir;
@@ -473,7 +475,10 @@ Session::Result Session::tapNode(const std::string& name, std::string* error) {
   const engine::Size frame = view != nullptr ? view->getFrameSize() : options_.screen;
   float sx = view != nullptr ? view->getScaleX() : 1.0f;
   float sy = view != nullptr ? view->getScaleY() : 1.0f;
-  engine::Vec2 pixel(world.x * sx, frame.height - world.y * sy);
+  // The design area's place in the frame (all of it unless letterboxed).
+  engine::Rect area =
+      view != nullptr ? view->getViewportRect() : engine::Rect(0, 0, frame.width, frame.height);
+  engine::Vec2 pixel(area.getMinX() + world.x * sx, area.getMaxY() - world.y * sy);
   if (!(pixel.x >= 0 && pixel.x < frame.width && pixel.y >= 0 && pixel.y < frame.height)) {
     char where[96];
     std::snprintf(where, sizeof where, "(%.1f, %.1f)", pixel.x, pixel.y);

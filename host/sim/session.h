@@ -33,6 +33,8 @@ struct Options {
   bool jvm = false;
   bool seeded = false;
   uint64_t seed = 0;
+  // The framed hosts' way of showing the game (View::setLetterbox); off: the phone's.
+  bool letterbox = false;
 };
 
 class Session {

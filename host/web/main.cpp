@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/director/application.h"
+#include "engine/director/view.h"
 #include "engine/platform/web/web_platform.h"
 #include "host/native/native_host.h"
 #include "host/web/web_state.h"
@@ -48,6 +49,8 @@ int main() {
   // The page's host activity: a rewarded video is granted; the title's back key leaves the page
   // as it is (a page does not close itself).
   static host::NativeHost nativeHost(host::NativeHost::Options{});
+  // The whole 768 x 1024 frame at the largest size the page allows, whatever its shape.
+  engine::View::setLetterbox(true, host::kBarColor);
   // The console is the player's too: the game's debug lines appear there only when asked for.
   state.setConsoleEcho(picname_verbose_requested() != 0);
   engine::setLogSink(&state);

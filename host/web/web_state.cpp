@@ -81,6 +81,8 @@ Json WebState::dump() {
   if (engine::View* v = director->getView()) {
     const engine::Size& frame = v->getFrameSize();
     view["frame"] = {frame.width, frame.height};
+    engine::Rect area = v->getViewportRect();
+    view["viewport"] = {area.getMinX(), area.getMinY(), area.size.width, area.size.height};
   }
   engine::Size visible = director->getVisibleSize();
   view["visible"] = {visible.width, visible.height};

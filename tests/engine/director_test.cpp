@@ -473,3 +473,86 @@ TEST_F(DirectorTest, ApplicationRegistersItselfAndForwardsTheFrameRate) {
 }
 
 }  // namespace
+
+namespace {
+
+// Letterboxed views keep the whole design frame: one scale, centred, whole pixels, and touches
+// mapped through the same rectangle; off again, the fixed-height policy is back unchanged.
+TEST(GLViewLetterboxTest, WholeFrameCentredAtTheLargestFittingSize) {
+  struct Case {
+    Size frame;
+    engine::Rect viewport;
+  };
+  const Case cases[] = {
+      {Size(768, 1024), engine::Rect(0, 0, 768, 1024)},
+      {Size(1920, 1080), engine::Rect(555, 0, 810, 1080)},
+      {Size(1080, 1920), engine::Rect(0, 240, 1080, 1440)},
+      {Size(1001, 700), engine::Rect(238, 0, 525, 700)},
+      {Size(360, 800), engine::Rect(0, 160, 360, 480)},
+  };
+  engine::Director::reset();
+  View::setLetterbox(true, engine::Color4B(1, 2, 3, 255));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frame.width << "x" << c.frame.height);
+    View* view = View::createWithFrameSize("test", c.frame);
+    view->setDesignResolutionSize(768, 1024, ResolutionPolicy::FIXED_HEIGHT);
+    engine::Director::getInstance()->setView(view);
+    engine::Rect r = view->getViewportRect();
+    EXPECT_EQ(r.origin, c.viewport.origin);
+    EXPECT_EQ(r.size, c.viewport.size);
+    EXPECT_EQ(view->getVisibleSize(), Size(768, 1024));
+    EXPECT_FLOAT_EQ(view->getScaleX(), c.viewport.size.width / 768);
+    // The frame's corners, in view pixels, are the design frame's corners.
+    engine::Director* d = engine::Director::getInstance();
+    engine::Vec2 topLeft = d->convertToGL(engine::Vec2(r.getMinX(), r.getMinY()));
+    engine::Vec2 bottomRight = d->convertToGL(engine::Vec2(r.getMaxX(), r.getMaxY()));
+    EXPECT_NEAR(topLeft.x, 0, 1e-3);
+    EXPECT_NEAR(topLeft.y, 1024, 1e-3);
+    EXPECT_NEAR(bottomRight.x, 768, 1e-3);
+    EXPECT_NEAR(bottomRight.y, 0, 1e-3);
+    EXPECT_TRUE(view->isInViewport(engine::Vec2(r.getMidX(), r.getMidY())));
+    EXPECT_FALSE(view->isInViewport(engine::Vec2(r.getMinX() - 1, r.getMidY())));
+    EXPECT_FALSE(view->isInViewport(engine::Vec2(r.getMidX(), r.getMaxY())));
+  }
+  // A live resize re-applies the frame; switching the letterbox off restores fixed height.
+  View* view = engine::Director::getInstance()->getView();
+  view->setFrameSize(Size(1920, 1080));
+  EXPECT_EQ(view->getViewportRect().size, Size(810, 1080));
+  View::setLetterbox(false);
+  EXPECT_EQ(view->getVisibleSize(), Size(1821, 1024));
+  EXPECT_EQ(view->getViewportRect().size, Size(1920, 1080));
+  EXPECT_TRUE(view->isInViewport(engine::Vec2(5, 5)));
+  engine::Director::reset();
+}
+
+// The renderer hears where the frame goes and what colour the bars are, every frame.
+TEST(GLViewLetterboxTest, DirectorHandsTheViewportAndBarColourToTheRenderer) {
+  class ViewportRecorder : public engine::CountingRenderer {
+   public:
+    void beginFrame(int w, int h, const Size& design) override {
+      engine::CountingRenderer::beginFrame(w, h, design);
+      seen = {viewX_, viewY_, viewW_, viewH_};
+      bars = barColor_;
+    }
+    std::vector<int> seen;
+    engine::Color4B bars;
+  } renderer;
+  engine::Director::reset();
+  engine::Director* d = engine::Director::getInstance();
+  View* view = View::createWithFrameSize("test", Size(1080, 1920));
+  view->setDesignResolutionSize(768, 1024, ResolutionPolicy::FIXED_HEIGHT);
+  d->setView(view);
+  d->setRenderer(&renderer);
+  View::setLetterbox(true, engine::Color4B(23, 86, 140, 255));
+  d->drawScene();
+  EXPECT_EQ(renderer.seen, (std::vector<int>{0, 240, 1080, 1440}));  // GL origin bottom left
+  EXPECT_EQ(renderer.bars.b, 140);
+  View::setLetterbox(false);
+  d->drawScene();
+  EXPECT_EQ(renderer.seen, (std::vector<int>{0, 0, 1080, 1920}));
+  EXPECT_EQ(renderer.bars.b, 0);
+  d->setRenderer(nullptr);
+  engine::Director::reset();
+}
+
+}  // namespace

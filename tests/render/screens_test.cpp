@@ -1,6 +1,7 @@
 // Golden images of the game's screens with the shipped assets, drawn through the GLES2 renderer
 // into the offscreen framebuffer: the title screen once its animations have settled, the
-// category screen, and the first Animal level with a seeded random source.
+// category screen, and the first Animal level with a seeded random source; and letterboxed, as
+// the desktop window and the page show them in a wide and a tall frame.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,12 +12,14 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/director/director.h"
+#include "engine/director/view.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/scene/inspector.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
 #include "host/harness/game_process.h"
 #include "host/harness/temp_dir.h"
+#include "host/native/native_host.h"
 #include "render_test_support.h"
 
 namespace {
@@ -42,9 +45,12 @@ constexpr int kFrameW = 384, kFrameH = 512;
 
 class ScreensTest : public ::testing::Test {
  protected:
+  ScreensTest(int frameW = kFrameW, int frameH = kFrameH, bool letterbox = false)
+      : frameW_(frameW), frameH_(frameH), letterbox_(letterbox) {}
   void SetUp() override {
     ASSERT_TRUE(data_.ok());
-    gl_ = &rendertest::offscreen(kFrameW, kFrameH);
+    View::setLetterbox(letterbox_, host::kBarColor);
+    gl_ = &rendertest::offscreen(frameW_, frameH_);
     ASSERT_TRUE(gl_->isCreated());
     harness::GameSetup setup;
     setup.assetsDir = PICNAME_ASSETS_DIR;
@@ -54,12 +60,13 @@ class ScreensTest : public ::testing::Test {
     setup.random = &random_;
     process_ = std::make_unique<harness::GameProcess>(setup);
     Director::getInstance()->setRenderer(gl_->renderer());
-    ASSERT_TRUE(process_->launch(Size(kFrameW, kFrameH)));
+    ASSERT_TRUE(process_->launch(Size(frameW_, frameH_)));
     platform_ = process_->platform();
   }
   void TearDown() override {
     platform_ = nullptr;
     process_.reset();
+    View::setLetterbox(false);
   }
 
   Node* screen() const {
@@ -80,12 +87,17 @@ class ScreensTest : public ::testing::Test {
     Rect box = node->getBoundingBox();
     Vec2 centre(box.getMidX(), box.getMidY());
     if (node->getParent()) centre = node->getParent()->convertToWorldSpace(centre);
-    float scale = kFrameH / Director::getInstance()->getVisibleSize().height;
-    platform_->tap(Vec2(centre.x * scale, kFrameH - centre.y * scale));
+    View* view = Director::getInstance()->getView();
+    ASSERT_NE(view, nullptr);
+    Rect area = view->getViewportRect();
+    platform_->tap(Vec2(area.getMinX() + centre.x * view->getScaleX(),
+                        area.getMaxY() - centre.y * view->getScaleY()));
     platform_->stepFrames(1);
   }
   rendertest::Image frame() { return rendertest::readFrame(*gl_); }
 
+  int frameW_, frameH_;
+  bool letterbox_;
   harness::TempDir data_{"picname-screens"};
   engine::OffscreenGL* gl_ = nullptr;
   std::unique_ptr<harness::GameProcess> process_;
@@ -118,6 +130,41 @@ TEST_F(ScreensTest, FirstAnimalLevelWithSeededLetters) {
   platform_->wait(2.0);
   ASSERT_EQ(screenClass(), "Play_Scene_1");
   rendertest::expectMatchesGolden(frame(), "play_screen_animal_1");
+}
+
+// Half of a 1920 x 1080 window: the whole frame at full height, centred, bars at the sides; and
+// half of a 1080 x 1920 one: full width, bars above and below.
+class WideWindowScreensTest : public ScreensTest {
+ protected:
+  WideWindowScreensTest() : ScreensTest(960, 540, true) {}
+};
+class TallWindowScreensTest : public ScreensTest {
+ protected:
+  TallWindowScreensTest() : ScreensTest(540, 960, true) {}
+};
+
+TEST_F(WideWindowScreensTest, FirstAnimalLevelLetterboxed) {
+  platform_->wait(1.5);
+  tap(named("Play_Btn"));
+  platform_->wait(2.0);
+  ASSERT_EQ(screenClass(), "Level_Screen");
+  // A tap on a bar reaches nothing.
+  const Node* pack = named("Pack_Play_Btn[0]");
+  ASSERT_NE(pack, nullptr);
+  platform_->tap(Vec2(20, 270));
+  platform_->wait(1.0);
+  ASSERT_EQ(screenClass(), "Level_Screen");
+  tap(pack);
+  platform_->wait(2.0);
+  ASSERT_EQ(screenClass(), "Play_Scene_1");
+  EXPECT_EQ(Director::getInstance()->getVisibleSize(), Size(768, 1024));
+  rendertest::expectMatchesGolden(frame(), "play_screen_animal_1_wide_window");
+}
+
+TEST_F(TallWindowScreensTest, TitleScreenLetterboxed) {
+  platform_->wait(3.0);
+  ASSERT_EQ(screenClass(), "HelloWorld");
+  rendertest::expectMatchesGolden(frame(), "title_screen_tall_window");
 }
 
 }  // namespace

@@ -178,19 +178,20 @@ export class Game {
     }, timeout);
   }
 
-  // Page (CSS) coordinates of the centre of a node's box in the screen's design units.
+  // Page (CSS) coordinates of the centre of a node's box in the screen's design units: the
+  // design frame sits in the view's viewport (frame pixels, origin top left).
   async pagePoint(s, box) {
     const rect = await this.page.evaluate(() => {
       const r = document.getElementById('canvas').getBoundingClientRect();
       return { left: r.left, top: r.top, width: r.width, height: r.height };
     });
     const [frameW, frameH] = s.view.frame;
-    const [, visibleH] = s.view.visible;
-    const scale = frameH / visibleH;  // frame pixels per design unit (fixed height)
+    const [vx, vy, vw, vh] = s.view.viewport;
+    const [visibleW, visibleH] = s.view.visible;
     const cx = box[0] + box[2] / 2, cy = box[1] + box[3] / 2;
     return {
-      x: rect.left + cx * scale * (rect.width / frameW),
-      y: rect.top + (visibleH - cy) * scale * (rect.height / frameH),
+      x: rect.left + (vx + cx * vw / visibleW) * (rect.width / frameW),
+      y: rect.top + (vy + (visibleH - cy) * vh / visibleH) * (rect.height / frameH),
     };
   }
 
@@ -210,6 +211,22 @@ export class Game {
 
   eventsOf(kind, pred = () => true) { return this.events.filter((e) => e.kind === kind && pred(e)); }
 }
+
+// Where the 768 x 1024 frame goes in a frame of the given pixels: [x, y, w, h], origin top left.
+export function letterbox([fw, fh]) {
+  const scale = Math.min(fw / 768, fh / 1024);
+  const w = Math.round(768 * scale), h = Math.round(1024 * scale);
+  return [Math.floor((fw - w) / 2), Math.floor((fh - h) / 2), w, h];
+}
+
+// The colour of one pixel of a screenshot, and whether it is the bars' colour.
+export function pixelAt(png, x, y) {
+  const { width, channels, pixels } = decodePng(png);
+  const i = (Math.round(y) * width + Math.round(x)) * channels;
+  return [pixels[i], pixels[i + 1], pixels[i + 2]];
+}
+const BAR = [23, 86, 140];
+export const isBar = (rgb) => rgb.every((v, i) => Math.abs(v - BAR[i]) <= 3);
 
 export function onScreen(box, s) {
   const [w, h] = s.view.visible;

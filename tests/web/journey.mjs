@@ -12,8 +12,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import {
-  CHROMIUM_ARGS, Game, STORE_KEY, SUSPENDED_AUDIO, VIEWPORT, check, colourCount, findOnPath, onScreen,
-  progressText, require_, results, spellAnswer, StepFailed,
+  CHROMIUM_ARGS, Game, STORE_KEY, SUSPENDED_AUDIO, VIEWPORT, check, colourCount, findOnPath, isBar,
+  letterbox, onScreen, pixelAt, progressText, require_, results, spellAnswer, StepFailed,
 } from './game_page.mjs';
 import { offlineJourney } from './offline_journey.mjs';
 
@@ -172,21 +172,23 @@ async function journey(browser) {
           game.eventsOf('log', (e) => e.text === 'web: the WebGL context was restored').length === 1,
           `${restoredColours} colours`);
 
-    // The canvas follows the window: full height, at most 3:4 and centred; narrower fills it.
+    // The canvas fills the window at the device's pixel ratio; the game's whole 768 x 1024 frame
+    // sits in it at the largest size that fits, centred, wide or narrow.
     for (const [w, h] of [[1000, 700], [360, 800]]) {
       await game.page.setViewportSize({ width: w, height: h });
-      const cssW = Math.min(w, Math.floor(h * 3 / 4));
-      const frame = [cssW * 2, h * 2];
+      const frame = [w * 2, h * 2];
       s = await game.waitFor(`the view of a ${w}x${h} window`, (t) => t.view.frame[0] === frame[0] && t.view.frame[1] === frame[1]);
       const rect = await game.page.evaluate(() => {
         const r = document.getElementById('canvas').getBoundingClientRect();
         return [r.left, r.top, r.width, r.height];
       });
-      const visibleW = Math.ceil(frame[0] / (frame[1] / 1024));
-      check(`a ${w}x${h} window gets a ${cssW}x${h} canvas of ${frame[0]}x${frame[1]} pixels`,
-            rect[2] === cssW && rect[3] === h && Math.abs(rect[0] - (w - cssW) / 2) <= 0.5 &&
-            s.view.visible[0] === visibleW && s.view.visible[1] === 1024,
-            `canvas ${rect.join(',')}, visible ${s.view.visible}`);
+      const want = letterbox(frame);
+      const [vx, vy, vw, vh] = s.view.viewport;
+      check(`a ${w}x${h} window gets a canvas of ${frame[0]}x${frame[1]} pixels, the frame ${want[2]}x${want[3]} centred`,
+            rect[0] === 0 && rect[1] === 0 && rect[2] === w && rect[3] === h &&
+            [vx, vy, vw, vh].every((v, i) => Math.abs(v - want[i]) <= 1) &&
+            s.view.visible[0] === 768 && s.view.visible[1] === 1024,
+            `canvas ${rect.join(',')}, viewport ${s.view.viewport}, visible ${s.view.visible}`);
     }
     await game.shot('10-narrow-window.png');
     // The level played above logged its answer into the dump; none of the game's lines is on
@@ -199,6 +201,65 @@ async function journey(browser) {
     if (!(e instanceof StepFailed)) check('journey ran to its end', false, e.stack || String(e));
     else check('journey ran to its end', false, e.message);
     await game.shot('failure.png').catch(() => {});
+  } finally {
+    await context.close();
+  }
+}
+
+// The frame in windows of every shape, one CSS pixel a device pixel: the play screen at 768x1024,
+// resized live to 1920x1080 and 1080x1920 and back, always whole, never stretched, the bars in
+// the art's colour, a click on a bar doing nothing.
+async function framing(browser) {
+  const context = await browser.newContext({ viewport: { width: 768, height: 1024 }, deviceScaleFactor: 1 });
+  const game = new Game(await context.newPage(), pageOptions);
+  try {
+    await game.open();
+    let s = await game.settle('HelloWorld', 'Play_Btn');
+    await game.tap(s, 'Play_Btn');
+    s = await game.settle('Level_Screen', 'Pack_Play_Btn[0]');
+    await game.tap(s, 'Pack_Play_Btn[0]');
+    s = await game.settle('Play_Scene_1', 'Letter_Home[0]');
+    await game.page.waitForTimeout(300);
+    for (const [w, h, name] of [[768, 1024, 'frame-768x1024'], [1920, 1080, 'frame-1920x1080'],
+                                [1080, 1920, 'frame-1080x1920'], [1000, 700, 'frame-after-live-resize']]) {
+      await game.page.setViewportSize({ width: w, height: h });
+      const f = await game.waitFor(`the view of ${w}x${h}`, (t) => t.view.frame[0] === w && t.view.frame[1] === h);
+      await game.waitFor('two more frames', (t) => t.frame >= f.frame + 2);
+      s = await game.state();
+      const png = await game.shot(name + '.png');
+      const [vx, vy, vw, vh] = s.view.viewport;
+      const want = letterbox([w, h]);
+      // Every node the screen shows is inside the frame, and on the canvas where its box says.
+      const shown = Object.entries(s.nodes).filter(([k, n]) => n && n.visible && n.opacity > 0 &&
+                                                   /^(Letter_Tile|Letter_Home|Coin_Frame|Back_Btn|Name_Box)/.test(k));
+      const inside = shown.every(([, n]) => onScreen(n.box, s));
+      const tp = await game.pagePoint(s, s.nodes['Letter_Tile[0]'].box);
+      const onTile = pixelAt(png, tp.x, tp.y);
+      const bars = w * 3 > h * 4 ? [pixelAt(png, vx / 2, h / 2), pixelAt(png, w - 1 - vx / 2, h / 2)]
+                                 : [pixelAt(png, w / 2, vy / 2), pixelAt(png, w / 2, h - 1 - vy / 2)];
+      const barred = vx > 0 || vy > 0;
+      check(`${w}x${h}: the running play screen is whole in a ${want[2]}x${want[3]} frame, centred`,
+            [vx, vy, vw, vh].every((v, i) => Math.abs(v - want[i]) <= 1) &&
+            s.view.visible[0] === 768 && s.view.visible[1] === 1024 && inside && shown.length >= 10 &&
+            !isBar(onTile) && (!barred || bars.every(isBar)),
+            `viewport ${s.view.viewport}, ${shown.length} nodes inside: ${inside}, tile pixel ${onTile}, bars ${JSON.stringify(bars)}`);
+    }
+    // A click on a bar (left of the frame, level with the first tile) reaches nothing.
+    const [vx] = s.view.viewport;
+    const tp = await game.pagePoint(s, s.nodes['Letter_Tile[0]'].box);
+    const before = s.members.Filled_Count;
+    game.events = [];
+    await game.page.mouse.click(vx / 2, tp.y);
+    await game.page.waitForTimeout(300);
+    s = await game.state();
+    check('a click on a bar does nothing', s.members.Filled_Count === before &&
+          game.eventsOf('sound').length === 0, `filled ${before} -> ${s.members.Filled_Count}`);
+    await game.tap(s, 'Letter_Tile[0]');
+    s = await game.waitFor('a tile placed', (t) => t.members.Filled_Count === before + 1, 3000);
+    check('a click on a tile after the resizes places it', s.members.Filled_Count === before + 1);
+  } catch (e) {
+    check('framing run ended', false, e.message);
+    await game.shot('framing-failure.png').catch(() => {});
   } finally {
     await context.close();
   }
@@ -249,6 +310,7 @@ if (!executablePath) {
   const browser = await chromium.launch({ executablePath, headless: true, args: CHROMIUM_ARGS });
   try {
     await journey(browser);
+    await framing(browser);
     await damagedStore(browser);
     // The offline journey swaps the folder the server serves (a link) for its update check.
     if (process.env.PICNAME_WEB_SERVED) {

@@ -198,7 +198,8 @@ int DesktopPlatform::run() {
     View* view = director->getView();
     if (view == nullptr || drawW <= 0 || drawH <= 0) return;
     if (view->getFrameSize() == Size(drawW, drawH)) return;
-    // The view re-applies its design resolution: with fixed height the visible width follows.
+    // The view re-applies its design resolution (letterboxed: the frame is scaled and centred
+    // anew), so the running screen fits from the next frame on.
     view->setFrameSize(Size(drawW, drawH));
     View::setDefaultFrameSize(Size(drawW, drawH));
   };
@@ -211,6 +212,11 @@ int DesktopPlatform::run() {
     float sx = ww > 0 ? static_cast<float>(drawW) / ww : 1.0f;
     float sy = wh > 0 ? static_cast<float>(drawH) / wh : 1.0f;
     return Vec2(x * sx, y * sy);
+  };
+  // A press on a letterbox bar reaches nothing.
+  auto onFrame = [&](const Vec2& p) {
+    View* view = director->getView();
+    return view == nullptr || view->isInViewport(p);
   };
   auto enterBackground = [&]() {
     if (s.background) return;
@@ -263,8 +269,10 @@ int DesktopPlatform::run() {
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+            Vec2 p = toView(e.button.x, e.button.y);
+            if (!onFrame(p)) break;
             s.mouseDown = true;
-            input->queueTouch(TouchPhase::Began, 0, toView(e.button.x, e.button.y));
+            input->queueTouch(TouchPhase::Began, 0, p);
           }
           break;
         case SDL_MOUSEMOTION:
@@ -286,6 +294,7 @@ int DesktopPlatform::run() {
           Vec2 p(e.tfinger.x * drawW, e.tfinger.y * drawH);
           auto it = s.fingers.find(e.tfinger.fingerId);
           if (e.type == SDL_FINGERDOWN) {
+            if (!onFrame(p)) break;
             int id = s.nextFinger++;
             s.fingers[e.tfinger.fingerId] = id;
             input->queueTouch(TouchPhase::Began, id, p);

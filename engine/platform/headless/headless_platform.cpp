@@ -59,6 +59,9 @@ int HeadlessPlatform::framesFor(double seconds) {
 }
 
 void HeadlessPlatform::touchDown(const Vec2& p, int id) {
+  // Letterboxed, as the framed hosts do: a press on a bar reaches nothing.
+  View* view = Director::getInstance()->getView();
+  if (View::isLetterbox() && view != nullptr && !view->isInViewport(p)) return;
   dispatcher()->queueTouch(TouchPhase::Began, id, p);
 }
 

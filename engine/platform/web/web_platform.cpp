@@ -72,6 +72,12 @@ struct WebPlatform::Callbacks {
 
   static void frame(void* user) { self(user)->frame(); }
 
+  // A press on a letterbox bar reaches nothing.
+  static bool onFrame(float x, float y) {
+    View* view = Director::getInstance()->getView();
+    return view == nullptr || view->isInViewport(Vec2(x, y));
+  }
+
   static EM_BOOL resize(int, const EmscriptenUiEvent*, void* user) {
     self(user)->fitCanvas();
     return EM_FALSE;
@@ -88,7 +94,7 @@ struct WebPlatform::Callbacks {
     EventDispatcher* input = Director::getInstance()->getEventDispatcher();
     switch (type) {
       case EMSCRIPTEN_EVENT_MOUSEDOWN:
-        if (s.mouseDown) return EM_TRUE;
+        if (s.mouseDown || !onFrame(x, y)) return EM_TRUE;
         s.mouseDown = true;
         input->queueTouch(TouchPhase::Began, 0, Vec2(x, y));
         return EM_TRUE;
@@ -117,7 +123,7 @@ struct WebPlatform::Callbacks {
       p->toView(t.targetX, t.targetY, x, y);
       auto it = s.touches.find(t.identifier);
       if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-        if (it != s.touches.end()) continue;
+        if (it != s.touches.end() || !onFrame(x, y)) continue;
         int id = s.nextTouch++;
         s.touches[t.identifier] = id;
         input->queueTouch(TouchPhase::Began, id, Vec2(x, y));
@@ -212,9 +218,9 @@ void WebPlatform::fitCanvas() {
   State& s = *state_;
   double winW = picname_window_width(), winH = picname_window_height();
   if (winW <= 0 || winH <= 0) return;
-  // Full height; no wider than maxAspect (then centred by the page), narrower windows filled.
+  // The canvas fills the window; the view letterboxes the game's frame inside it.
   double cssH = std::floor(winH);
-  double cssW = std::min(std::floor(winW), std::floor(cssH * options_.maxAspect));
+  double cssW = std::floor(winW);
   double ratio = emscripten_get_device_pixel_ratio();
   if (!(ratio > 0)) ratio = 1;
   int bufferW = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
@@ -230,7 +236,7 @@ void WebPlatform::fitCanvas() {
   s.bufferH = bufferH;
   Size frame(static_cast<float>(bufferW), static_cast<float>(bufferH));
   View::setDefaultFrameSize(frame);
-  // The view re-applies its design resolution: with fixed height the visible width follows.
+  // The view re-applies its design resolution, so the running screen fits from the next frame.
   View* view = Director::getInstance()->getView();
   if (view != nullptr && !(view->getFrameSize() == frame)) view->setFrameSize(frame);
 }

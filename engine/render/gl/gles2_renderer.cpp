@@ -192,10 +192,19 @@ void GLES2Renderer::shutdown() {
 
 void GLES2Renderer::beginFrame(int pixelWidth, int pixelHeight, const Size& designSize) {
   Renderer::beginFrame(pixelWidth, pixelHeight, designSize);
-  glViewport(0, 0, pixelWidth, pixelHeight);
   glDisable(GL_SCISSOR_TEST);
+  const bool bars = viewX_ != 0 || viewY_ != 0 || viewW_ != pixelWidth || viewH_ != pixelHeight;
+  if (bars) {
+    // The bars are a clear of the whole framebuffer in their colour: no draw call.
+    glClearColor(barColor_.r / 255.0f, barColor_.g / 255.0f, barColor_.b / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewX_, viewY_, viewW_, viewH_);
+  }
+  glViewport(viewX_, viewY_, viewW_, viewH_);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
   if (program_ == 0) return;
 
   glDisable(GL_DEPTH_TEST);
@@ -223,8 +232,8 @@ void GLES2Renderer::applyProjection() {
   float h = designSize_.height > 0 ? designSize_.height : static_cast<float>(pixelHeight_);
   if (w <= 0) w = 1;
   if (h <= 0) h = 1;
-  scaleX_ = pixelWidth_ / w;
-  scaleY_ = pixelHeight_ / h;
+  scaleX_ = viewW_ / w;
+  scaleY_ = viewH_ / h;
   // Column-major orthographic projection of (0..w, 0..h) onto clip space.
   const float m[16] = {2.0f / w, 0, 0, 0, 0, 2.0f / h, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
   glUniformMatrix4fv(locProjection_, 1, GL_FALSE, m);
@@ -271,10 +280,10 @@ void GLES2Renderer::submit(Texture* texture, const BlendFunc& blend, const std::
   }
 
   if (clip != nullptr) {
-    int x0 = static_cast<int>(std::lround(clip->getMinX() * scaleX_));
-    int y0 = static_cast<int>(std::lround(clip->getMinY() * scaleY_));
-    int x1 = static_cast<int>(std::lround(clip->getMaxX() * scaleX_));
-    int y1 = static_cast<int>(std::lround(clip->getMaxY() * scaleY_));
+    int x0 = viewX_ + static_cast<int>(std::lround(clip->getMinX() * scaleX_));
+    int y0 = viewY_ + static_cast<int>(std::lround(clip->getMinY() * scaleY_));
+    int x1 = viewX_ + static_cast<int>(std::lround(clip->getMaxX() * scaleX_));
+    int y1 = viewY_ + static_cast<int>(std::lround(clip->getMaxY() * scaleY_));
     glEnable(GL_SCISSOR_TEST);
     glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
   } else {

@@ -50,6 +50,10 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
   virtual ~Renderer();
 
+  // Where the next frames show the design area: a rectangle of framebuffer pixels (origin
+  // bottom left); the framebuffer outside it is cleared to barColor. An empty rectangle (the
+  // default) is the whole framebuffer, cleared to black.
+  void setViewport(const Rect& pixels, const Color4B& barColor);
   // Starts a frame for a framebuffer of the given pixels showing the given design area.
   virtual void beginFrame(int pixelWidth, int pixelHeight, const Size& designSize);
   // Ends the frame: submits the batches in order. lastFrameStats() then holds this frame's counts.
@@ -77,6 +81,9 @@ class Renderer {
                       const Rect* clip) = 0;
   int pixelWidth_ = 0, pixelHeight_ = 0;
   Size designSize_;
+  // The viewport of this frame in whole pixels (the framebuffer when none was set).
+  int viewX_ = 0, viewY_ = 0, viewW_ = 0, viewH_ = 0;
+  Color4B barColor_{0, 0, 0, 255};
 
  private:
   struct Batch {
@@ -93,6 +100,7 @@ class Renderer {
   std::vector<int> clipStack_;   // indices into clipRects_
   FrameStats current_, last_;
   Texture* white_ = nullptr;  // retained
+  Rect requestedViewport_;
 };
 
 // Counts batches without drawing (headless runs and benchmarks).

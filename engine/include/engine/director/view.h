@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/core/color.h"
 #include "engine/core/geometry.h"
 #include "engine/core/ref.h"
 
@@ -32,6 +33,13 @@ class View : public Ref {
   // a platform says otherwise.
   static void setDefaultFrameSize(const Size& pixels);
   static Size getDefaultFrameSize();
+  // Framed hosts (the desktop window, the page) show the whole design resolution, whatever the
+  // policy: scaled by one factor to the largest size that fits the frame, centred, the rest of
+  // the frame cleared to barColor. Off by default (the policy alone decides, as on the phone).
+  // Applies to every view, at once.
+  static void setLetterbox(bool on, const Color4B& barColor = Color4B(0, 0, 0, 255));
+  static bool isLetterbox();
+  static Color4B getLetterboxColor();
 
   const std::string& getViewName() const { return name_; }
   void setFrameSize(const Size& pixels);
@@ -44,9 +52,15 @@ class View : public Ref {
   // Pixels per design unit.
   float getScaleX() const { return scaleX_; }
   float getScaleY() const { return scaleY_; }
+  // Where the design area is drawn, in frame pixels with the origin top left: the whole frame
+  // unless letterboxed.
+  Rect getViewportRect() const;
+  // Whether a view point (pixels, origin top left) falls on the design area, not on a bar.
+  bool isInViewport(const Vec2& viewPoint) const;
 
  protected:
-  View() = default;
+  View();
+  ~View() override;
 
  private:
   void updateDesignResolution();
@@ -56,6 +70,8 @@ class View : public Ref {
   Size designSize_;
   bool hasDesign_ = false;
   float scaleX_ = 1, scaleY_ = 1;
+  Rect viewport_;
+  bool letterboxed_ = false;
 };
 
 }  // namespace engine

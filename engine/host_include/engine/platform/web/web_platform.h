@@ -18,9 +18,6 @@ struct WebOptions {
   std::string assetsDir = "/assets";
   // Local storage item that keeps the settings store.
   std::string storeKey = "picname.settings";
-  // Widest canvas shape, width / height: wider windows get a centred 3:4 canvas of full height;
-  // narrower (phone) windows are filled.
-  double maxAspect = 3.0 / 4.0;
 };
 
 class WebPlatform {

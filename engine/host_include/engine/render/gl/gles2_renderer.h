@@ -22,7 +22,8 @@ class GLES2Renderer : public Renderer {
   [[nodiscard]] bool init();
   bool isReady() const { return program_ != 0; }
 
-  // Sets the viewport to the framebuffer and clears it to black, then starts the frame.
+  // Clears the bars outside the viewport (if any) to their colour and the viewport to black,
+  // then starts the frame.
   void beginFrame(int pixelWidth, int pixelHeight, const Size& designSize) override;
 
   // Deletes every GL texture this renderer uploaded (before the context goes away or the texture
