@@ -50,9 +50,7 @@ Color4B View::getLetterboxColor() { return g_letterboxColor; }
 
 View::View() { g_views.push_back(this); }
 
-View::~View() {
-  g_views.erase(std::remove(g_views.begin(), g_views.end(), this), g_views.end());
-}
+View::~View() { g_views.erase(std::remove(g_views.begin(), g_views.end(), this), g_views.end()); }
 
 Rect View::getViewportRect() const {
   return letterboxed_ ? viewport_ : Rect(0, 0, frameSize_.width, frameSize_.height);
