@@ -12,7 +12,7 @@ namespace engine {
 
 namespace {
 GLContextAttrs g_contextAttrs;
-Size g_defaultFrameSize(768, 1024);
+Size g_defaultFrameSize;
 bool g_letterbox = false;
 Color4B g_letterboxColor(0, 0, 0, 255);
 // Every view, so that switching the letterbox on re-applies the design resolution at once.

@@ -170,13 +170,14 @@ bool StoreBackend::load(std::map<std::string, int>& out) {
 
 FileStoreBackend::FileStoreBackend(std::string path) : path_(std::move(path)) {}
 
-std::string FileStoreBackend::defaultPath() {
+std::string FileStoreBackend::defaultPath(const std::string& folder, const std::string& file) {
+  const std::string tail = folder + "/" + file;
   const char* xdg = std::getenv("XDG_DATA_HOME");
   // Relative values are invalid for XDG variables and are ignored.
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/picname/settings.txt";
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + tail;
   const char* home = std::getenv("HOME");
-  if (home && home[0]) return std::string(home) + "/.local/share/picname/settings.txt";
-  return "picname/settings.txt";
+  if (home && home[0]) return std::string(home) + "/.local/share/" + tail;
+  return tail;
 }
 
 StoreBackend::Fetch FileStoreBackend::fetch(std::string& text, std::string& why) {

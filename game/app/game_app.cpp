@@ -48,6 +48,14 @@ Game_App::Game_App() = default;
 
 Game_App::~Game_App() = default;
 
+engine::AppConfig Game_App::getConfig() const {
+  engine::AppConfig config;
+  config.name = "picname";
+  config.settingsFile = "settings.txt";
+  config.designSize = engine::Size(kDesignWidth, kDesignHeight);
+  return config;
+}
+
 void Game_App::initGLContextAttrs() {
   engine::GLContextAttrs attrs;
   attrs.redBits = 8;

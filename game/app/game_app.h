@@ -17,4 +17,6 @@ class Game_App : public engine::Application {
   void applicationWillEnterForeground() override;
   // RGBA 8-8-8-8, depth 24, stencil 8.
   void initGLContextAttrs() override;
+  // "picname", its "settings.txt", and the design size the screens are laid out in.
+  engine::AppConfig getConfig() const override;
 };

@@ -95,13 +95,14 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // The application object says where its settings file lives.
+  engine_start_hook();
   if (!exportFile.empty() || !importFile.empty()) {
     if (!exportFile.empty() && !importFile.empty()) {
       std::fprintf(stderr, "picname: --export and --import do not go together\n");
       return 2;
     }
-    const std::string store = options.dataDir.empty() ? engine::FileStoreBackend::defaultPath()
-                                                      : options.dataDir + "/settings.txt";
+    const std::string store = engine::DesktopPlatform::settingsPath(options);
     return exportFile.empty() ? desktop::importProgress(store, importFile, yes)
                               : desktop::exportProgress(store, exportFile);
   }
@@ -119,7 +120,6 @@ int main(int argc, char** argv) {
   host::NativeHost nativeHost(hostOptions);
   // The whole 768 x 1024 frame at the largest size the window allows, whatever its shape.
   engine::View::setLetterbox(true, host::kBarColor);
-  engine_start_hook();
   engine::DesktopPlatform platform(options);
   return platform.run();
 }

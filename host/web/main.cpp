@@ -59,7 +59,7 @@ int main() {
     picname_signal_failure("This browser cannot show the game: it has no usable WebGL.");
     return 1;
   }
-  state.install(&platform.soundEngine(), options.storeKey);
+  state.install(&platform.soundEngine(), platform.storeKey());
   gState = &state;
   if (!platform.launch()) {
     picname_signal_failure("The game could not start.");

@@ -456,6 +456,7 @@ TEST_F(DirectorTest, ResetWipesScenesCallbacksAndListeners) {
 
 class CountingApp : public engine::Application {
  public:
+  engine::AppConfig getConfig() const override { return {}; }
   bool applicationDidFinishLaunching() override { return true; }
   void applicationDidEnterBackground() override {}
   void applicationWillEnterForeground() override {}

@@ -28,6 +28,9 @@ using enginetest::ProbeScene;
 // resolution, runs a scene with a listening node, and stops the loop in the background.
 class TestApp : public engine::Application {
  public:
+  engine::AppConfig getConfig() const override {
+    return {"headless-test", "settings.txt", Size(768, 1024)};
+  }
   bool applicationDidFinishLaunching() override {
     calls.push_back("launch");
     framesAtLaunch = Director::getInstance()->getTotalFrames();

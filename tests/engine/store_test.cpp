@@ -578,11 +578,14 @@ TEST_F(StoreTest, DefaultPathFollowsTheDataHome) {
 
   setenv("XDG_DATA_HOME", "/data/home", 1);
   setenv("HOME", "/home/player", 1);
-  EXPECT_EQ(FileStoreBackend::defaultPath(), "/data/home/picname/settings.txt");
+  EXPECT_EQ(FileStoreBackend::defaultPath("picname", "settings.txt"),
+            "/data/home/picname/settings.txt");
   setenv("XDG_DATA_HOME", "relative/dir", 1);  // not absolute: ignored
-  EXPECT_EQ(FileStoreBackend::defaultPath(), "/home/player/.local/share/picname/settings.txt");
+  EXPECT_EQ(FileStoreBackend::defaultPath("picname", "settings.txt"),
+            "/home/player/.local/share/picname/settings.txt");
   unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(FileStoreBackend::defaultPath(), "/home/player/.local/share/picname/settings.txt");
+  EXPECT_EQ(FileStoreBackend::defaultPath("picname", "settings.txt"),
+            "/home/player/.local/share/picname/settings.txt");
 
   if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
   if (oldHome)

@@ -10,6 +10,7 @@
 #include "engine/core/file_utils.h"
 #include "engine/core/geometry.h"
 #include "engine/core/log.h"
+#include "engine/director/app_lifecycle.h"
 #include "engine/director/application.h"
 #include "engine/director/director.h"
 #include "engine/director/view.h"
@@ -24,6 +25,10 @@ namespace {
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
 bool g_launched = false;
+engine::AppLifecycle g_lifecycle("android_entry");
+// The data folder the host named, until the application (which names the settings file in it)
+// exists.
+std::string g_dataDir;
 
 std::string javaString(JNIEnv* env, jstring s) {
   if (s == nullptr) return std::string();
@@ -32,6 +37,15 @@ std::string javaString(JNIEnv* env, jstring s) {
   std::string out(chars);
   env->ReleaseStringUTFChars(s, chars);
   return out;
+}
+
+// Opens the settings file in the host's data folder once both are known.
+void openStoreWhenReady() {
+  engine::Application* app = engine::Application::getInstance();
+  if (g_dataDir.empty() || app == nullptr) return;
+  engine::SettingsStore::getInstance()->open(
+      std::make_unique<engine::FileStoreBackend>(g_dataDir + "/" + app->getConfig().settingsFile));
+  g_dataDir.clear();
 }
 
 void queueTouch(engine::TouchPhase phase, jint id, jfloat x, jfloat y) {
@@ -50,8 +64,8 @@ JNIEXPORT void JNICALL Java_org_gamehost_cpp_EngineBridge_nativeSetPaths(JNIEnv*
   std::string data = javaString(env, dataDir);
   if (!assets.empty()) engine::FileUtils::getInstance()->setAssetRoot(assets);
   if (!data.empty()) {
-    engine::SettingsStore::getInstance()->open(
-        std::make_unique<engine::FileStoreBackend>(data + "/settings.txt"));
+    g_dataDir = data;
+    openStoreWhenReady();
   }
 }
 
@@ -63,6 +77,7 @@ JNIEXPORT void JNICALL Java_org_gamehost_cpp_EngineBridge_nativeInit(JNIEnv* env
     if (env->GetJavaVM(&vm) == JNI_OK) engine::JniHelper::setJavaVM(vm);
   }
   if (engine::Application::getInstance() == nullptr) engine_start_hook();
+  openStoreWhenReady();
 }
 
 // The rendering surface exists: hand the view to the director and launch. A later call (the
@@ -76,14 +91,12 @@ JNIEXPORT void JNICALL Java_org_gamehost_cpp_EngineBridge_nativeSurfaceCreated(J
     if (director->getView() != nullptr) director->getView()->setFrameSize(frame);
     return;
   }
-  engine::Application* app = engine::Application::getInstance();
-  if (app == nullptr) {
+  if (engine::Application::getInstance() == nullptr) {
     engine::logWarning("android_entry: surface created before the start hook; launch skipped");
     return;
   }
-  app->initGLContextAttrs();
-  director->setView(engine::View::createWithFrameSize("android", frame));
-  g_launched = app->applicationDidFinishLaunching();
+  g_lifecycle.prepare();
+  g_launched = g_lifecycle.launch(frame, engine::AppLifecycle::ViewMaker::Platform);
 }
 
 JNIEXPORT void JNICALL Java_org_gamehost_cpp_EngineBridge_nativeFrame(JNIEnv*, jclass) {
@@ -115,13 +128,11 @@ JNIEXPORT void JNICALL Java_org_gamehost_cpp_EngineBridge_nativeBackKey(JNIEnv*,
 }
 
 JNIEXPORT void JNICALL Java_org_gamehost_cpp_EngineBridge_nativePause(JNIEnv*, jclass) {
-  engine::Application* app = engine::Application::getInstance();
-  if (g_launched && app != nullptr) app->applicationDidEnterBackground();
+  if (g_launched) g_lifecycle.enterBackground();
 }
 
 JNIEXPORT void JNICALL Java_org_gamehost_cpp_EngineBridge_nativeResume(JNIEnv*, jclass) {
-  engine::Application* app = engine::Application::getInstance();
-  if (g_launched && app != nullptr) app->applicationWillEnterForeground();
+  if (g_launched) g_lifecycle.enterForeground();
 }
 
 }  // extern "C"

@@ -17,6 +17,7 @@
 #include "engine/audio/sdl_mixer/sdl_mixer_sound_engine.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
+#include "engine/director/app_lifecycle.h"
 #include "engine/director/application.h"
 #include "engine/director/director.h"
 #include "engine/director/view.h"
@@ -33,6 +34,7 @@ struct DesktopPlatform::State {
   GLES2Renderer renderer;
   SdlMixerSoundEngine sound;
   View* view = nullptr;
+  AppLifecycle lifecycle{"desktop"};
   bool background = false;
   bool mouseDown = false;
   std::map<SDL_FingerID, int> fingers;  // SDL finger -> engine touch id (the mouse is 0)
@@ -115,12 +117,19 @@ DesktopPlatform::DesktopPlatform(DesktopOptions options) : options_(std::move(op
 
 DesktopPlatform::~DesktopPlatform() { delete state_; }
 
+std::string DesktopPlatform::settingsPath(const DesktopOptions& options) {
+  AppConfig config;
+  if (Application* app = Application::getInstance()) config = app->getConfig();
+  return options.dataDir.empty() ? FileStoreBackend::defaultPath(config.name, config.settingsFile)
+                                 : options.dataDir + "/" + config.settingsFile;
+}
+
 int DesktopPlatform::run() {
-  Application* app = Application::getInstance();
-  if (app == nullptr) {
+  if (Application::getInstance() == nullptr) {
     logError("desktop: no application object registered; nothing to run");
     return 1;
   }
+  const AppConfig config = Application::getInstance()->getConfig();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     logError("desktop: cannot start SDL video (%s)", SDL_GetError());
     return 1;
@@ -131,13 +140,12 @@ int DesktopPlatform::run() {
 
   if (!options_.assetsDir.empty()) FileUtils::getInstance()->setAssetRoot(options_.assetsDir);
 
-  std::string settingsPath = options_.dataDir.empty() ? FileStoreBackend::defaultPath()
-                                                      : options_.dataDir + "/settings.txt";
-  makeDirectories(parentDirectory(settingsPath));
-  SettingsStore::getInstance()->open(std::make_unique<FileStoreBackend>(settingsPath));
+  const std::string storePath = settingsPath(options_);
+  makeDirectories(parentDirectory(storePath));
+  SettingsStore::getInstance()->open(std::make_unique<FileStoreBackend>(storePath));
 
   // The game states its GL attributes before the context (and so the view) exists.
-  app->initGLContextAttrs();
+  s.lifecycle.prepare();
   GLContextAttrs attrs = View::getGLContextAttrs();
 
   int winW = options_.width, winH = options_.height;
@@ -145,11 +153,12 @@ int DesktopPlatform::run() {
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 
   // GL ES 2 first; a desktop GL 2.1 context runs the same shaders where ES is unavailable.
+  const std::string title = options_.title.empty() ? config.name : options_.title;
   for (int attempt = 0; attempt < 2 && s.context == nullptr; ++attempt) {
     bool gles = attempt == 0;
     setContextAttributes(attrs, gles);
-    s.window = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, winW, winH, flags);
+    s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW,
+                                winH, flags);
     if (s.window == nullptr) {
       logError("desktop: cannot open a %dx%d window (%s)", winW, winH, SDL_GetError());
       continue;
@@ -186,12 +195,8 @@ int DesktopPlatform::run() {
   int drawW = 0, drawH = 0;
   SDL_GL_GetDrawableSize(s.window, &drawW, &drawH);
   // The game makes its view of the window's size during launch; one is made for it otherwise.
-  View::setDefaultFrameSize(Size(drawW, drawH));
   director->setRenderer(&s.renderer);
-  app->applicationDidFinishLaunching();
-  if (director->getView() == nullptr) {
-    director->setView(View::createWithFrameSize(options_.title, Size(drawW, drawH)));
-  }
+  s.lifecycle.launch(Size(drawW, drawH), AppLifecycle::ViewMaker::Game);
 
   auto applyDrawableSize = [&]() {
     SDL_GL_GetDrawableSize(s.window, &drawW, &drawH);
@@ -221,12 +226,12 @@ int DesktopPlatform::run() {
   auto enterBackground = [&]() {
     if (s.background) return;
     s.background = true;
-    app->applicationDidEnterBackground();
+    s.lifecycle.enterBackground();
   };
   auto enterForeground = [&]() {
     if (!s.background) return;
     s.background = false;
-    app->applicationWillEnterForeground();
+    s.lifecycle.enterForeground();
   };
 
   EventDispatcher* input = director->getEventDispatcher();

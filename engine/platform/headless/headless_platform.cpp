@@ -6,6 +6,7 @@
 #include "engine/audio/sound_engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/director/app_lifecycle.h"
 #include "engine/director/application.h"
 #include "engine/director/director.h"
 #include "engine/director/view.h"
@@ -18,25 +19,22 @@ namespace {
 EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
 }  // namespace
 
-HeadlessPlatform::HeadlessPlatform(const Size& framePixels) : frame_(framePixels) {
-  View::setDefaultFrameSize(framePixels);
-  if (View* view = Director::getInstance()->getView()) view->setFrameSize(framePixels);
+HeadlessPlatform::HeadlessPlatform(const Size& framePixels)
+    : frame_(framePixels), lifecycle_(std::make_unique<AppLifecycle>("HeadlessPlatform")) {
+  // 0 x 0: the application's design size (now if it is registered, else at the launch).
+  if (!(frame_.width > 0 && frame_.height > 0)) frame_ = lifecycle_->config().designSize;
+  if (frame_.width > 0 && frame_.height > 0) {
+    View::setDefaultFrameSize(frame_);
+    if (View* view = Director::getInstance()->getView()) view->setFrameSize(frame_);
+  }
 }
 
 HeadlessPlatform::~HeadlessPlatform() = default;
 
 bool HeadlessPlatform::launch() {
-  Application* app = Application::getInstance();
-  if (app == nullptr) {
-    logError("HeadlessPlatform: no application object to launch");
-    return false;
-  }
-  app->initGLContextAttrs();
-  bool ok = app->applicationDidFinishLaunching();
-  Director* director = Director::getInstance();
-  if (director->getView() == nullptr) {
-    director->setView(View::createWithFrameSize("headless", frame_));
-  }
+  if (!lifecycle_->prepare()) return false;
+  if (!(frame_.width > 0 && frame_.height > 0)) frame_ = lifecycle_->config().designSize;
+  bool ok = lifecycle_->launch(frame_, AppLifecycle::ViewMaker::Game);
   stepFrames(1);
   return ok;
 }
@@ -87,13 +85,9 @@ void HeadlessPlatform::key(KeyCode key) {
   keyRelease(key);
 }
 
-void HeadlessPlatform::enterBackground() {
-  if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
-}
+void HeadlessPlatform::enterBackground() { lifecycle_->enterBackground(); }
 
-void HeadlessPlatform::enterForeground() {
-  if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
-}
+void HeadlessPlatform::enterForeground() { lifecycle_->enterForeground(); }
 
 void endEngineProcess() {
   Director::reset();

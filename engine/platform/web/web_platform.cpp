@@ -16,6 +16,7 @@
 
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
+#include "engine/director/app_lifecycle.h"
 #include "engine/director/application.h"
 #include "engine/director/director.h"
 #include "engine/director/view.h"
@@ -64,6 +65,7 @@ struct WebPlatform::State {
   int nextTouch = 1;
   double lastFrameMs = -1;
   bool firstFrameSignalled = false;
+  AppLifecycle lifecycle{"web"};
 };
 
 // The HTML5 API's C callbacks; each finds the platform through its user data.
@@ -269,9 +271,14 @@ bool WebPlatform::createContext() {
 bool WebPlatform::open() {
   State& s = *state_;
   FileUtils::getInstance()->setAssetRoot(options_.assetsDir);
+  if (options_.storeKey.empty()) {
+    const AppConfig config = s.lifecycle.config();
+    const std::string& file = config.settingsFile;
+    options_.storeKey = config.name + "." + file.substr(0, file.rfind('.'));
+  }
   SettingsStore::getInstance()->open(std::make_unique<LocalStorageBackend>(options_.storeKey));
 
-  if (Application* app = Application::getInstance()) app->initGLContextAttrs();
+  if (Application::getInstance() != nullptr) s.lifecycle.prepare();
   fitCanvas();
   if (!createContext()) return false;
   s.rendererReady = s.renderer.init();
@@ -290,18 +297,12 @@ bool WebPlatform::open() {
 }
 
 bool WebPlatform::launch() {
-  if (launched_) return true;
-  Application* app = Application::getInstance();
-  if (app == nullptr) {
+  if (state_->lifecycle.isLaunched()) return true;
+  if (Application::getInstance() == nullptr) {
     logError("web: no application object registered; nothing to run");
     return false;
   }
-  launched_ = true;
-  Director* director = Director::getInstance();
-  app->applicationDidFinishLaunching();
-  if (director->getView() == nullptr) {
-    director->setView(View::createWithFrameSize("picname", View::getDefaultFrameSize()));
-  }
+  state_->lifecycle.launch(View::getDefaultFrameSize(), AppLifecycle::ViewMaker::Game);
   fitCanvas();
 
   const char* canvas = options_.canvas.c_str();
@@ -359,14 +360,14 @@ void WebPlatform::enterBackground() {
   state_->mouseDown = false;
   state_->touches.clear();
   Director::getInstance()->getEventDispatcher()->cancelAllTouches();
-  if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+  state_->lifecycle.enterBackground();
 }
 
 void WebPlatform::enterForeground() {
   if (!background_) return;
   background_ = false;
   state_->lastFrameMs = -1;
-  if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
+  state_->lifecycle.enterForeground();
 }
 
 }  // namespace engine

@@ -1,13 +1,32 @@
 // Application: the game's application object. Constructing it registers it with the engine; the
-// platform calls its hooks (launch finished, background, foreground, GL attributes).
+// platform calls its hooks (launch finished, background, foreground, GL attributes) in one shared
+// sequence, and takes the product's name, file names and design size from its configuration.
 #pragma once
 
+#include <string>
+
+#include "engine/core/geometry.h"
+
 namespace engine {
+
+// What the engine knows of the product: it has no names or sizes of its own.
+struct AppConfig {
+  // The product's name: its data folder in the user's data directory, the desktop window's
+  // title, the prefix of the browser's storage item, the name of a view a platform makes.
+  std::string name;
+  // The settings file inside the data folder (its stem ends the browser's storage item name).
+  std::string settingsFile;
+  // The design resolution the screens are laid out in: also the frame size of views made before
+  // the platform knows the device's, and the headless platform's default frame.
+  Size designSize;
+};
 
 class Application {
  public:
   Application();
   virtual ~Application();
+  // The product's name, settings file and design size (asked before the launch).
+  virtual AppConfig getConfig() const = 0;
   // Called once on the rendering thread when the surface exists; returns true.
   virtual bool applicationDidFinishLaunching() = 0;
   virtual void applicationDidEnterBackground() = 0;

@@ -29,8 +29,8 @@ class View : public Ref {
 
   static void setGLContextAttrs(const GLContextAttrs& attrs);
   static GLContextAttrs getGLContextAttrs();
-  // Frame size (pixels) that create() uses; platforms set it before the launch. 768 x 1024 until
-  // a platform says otherwise.
+  // Frame size (pixels) that create() uses; the launch sequence sets it (the device's frame, or
+  // the application's design size where the platform knows none). 0 x 0 until then.
   static void setDefaultFrameSize(const Size& pixels);
   static Size getDefaultFrameSize();
   // Framed hosts (the desktop window, the page) show the whole design resolution, whatever the

@@ -50,8 +50,9 @@ class FileStoreBackend : public StoreBackend {
   [[nodiscard]] bool save(const std::map<std::string, int>& values, std::string& error) override;
   std::string describe() const override { return path_; }
   const std::string& path() const { return path_; }
-  // The default file: $XDG_DATA_HOME/picname/settings.txt (or ~/.local/share/picname/...).
-  static std::string defaultPath();
+  // The default file: $XDG_DATA_HOME/<folder>/<file> (or ~/.local/share/<folder>/<file>); the
+  // folder is the product's name and the file its settings file (AppConfig).
+  static std::string defaultPath(const std::string& folder, const std::string& file);
 
   // The system calls a save makes, in this order: open (the temporary file), write (one or
   // more), fsync, close, rename, open (the folder), fsync (the folder). Tests replace them to

@@ -11,7 +11,7 @@ namespace engine {
 struct DesktopOptions {
   // Window size in screen points; 0 x 0 fits a 3:4 portrait window to the desktop.
   int width = 0, height = 0;
-  // Directory for settings.txt; empty = the user's data directory.
+  // Directory of the settings file; empty = the product's folder in the user's data directory.
   std::string dataDir;
   // Asset root; empty keeps FileUtils' default.
   std::string assetsDir;
@@ -19,7 +19,8 @@ struct DesktopOptions {
   long frames = 0;
   // PNG file that receives the last frame before quitting (empty = none).
   std::string screenshot;
-  std::string title = "picname";
+  // Window title; empty = the product's name.
+  std::string title;
 };
 
 class DesktopPlatform {
@@ -32,6 +33,9 @@ class DesktopPlatform {
   // Opens the window, launches the registered application and runs frames until the window is
   // closed (or the frame limit is reached). Returns the process exit status.
   int run();
+  // The settings file run() opens: in options.dataDir, else in the user's data directory, named
+  // as the registered application's configuration says.
+  static std::string settingsPath(const DesktopOptions& options);
   // Ends the loop after the current frame, as closing the window does. Any thread.
   static void requestQuit();
 

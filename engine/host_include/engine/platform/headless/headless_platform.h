@@ -2,17 +2,21 @@
 // input queued in view pixels. Tests and the scripted host drive the game through it.
 #pragma once
 
+#include <memory>
+
 #include "engine/core/geometry.h"
 #include "engine/input/key_code.h"
 
 namespace engine {
 
+class AppLifecycle;
+
 class HeadlessPlatform {
  public:
   static constexpr double kFrameSeconds = 1.0 / 60.0;
 
-  // Frame size of the pretend device, in pixels.
-  explicit HeadlessPlatform(const Size& framePixels = Size(768, 1024));
+  // Frame size of the pretend device, in pixels; 0 x 0 = the application's design size.
+  explicit HeadlessPlatform(const Size& framePixels = Size());
   ~HeadlessPlatform();
 
   // Creates the view of the frame size if the game has none, asks the application for its GL
@@ -44,6 +48,7 @@ class HeadlessPlatform {
 
  private:
   Size frame_;
+  std::unique_ptr<AppLifecycle> lifecycle_;
   double time_ = 0;
   unsigned long frames_ = 0;  // frames stepped; time_ = frames_ / 60 without accumulated drift
 };

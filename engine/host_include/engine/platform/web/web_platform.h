@@ -16,8 +16,9 @@ struct WebOptions {
   std::string canvas = "#canvas";
   // Where the assets are preloaded in the page's file system.
   std::string assetsDir = "/assets";
-  // Local storage item that keeps the settings store.
-  std::string storeKey = "picname.settings";
+  // Local storage item that keeps the settings store; empty = "<name>.<stem of the settings
+  // file>" from the application's configuration.
+  std::string storeKey;
 };
 
 class WebPlatform {
@@ -37,6 +38,8 @@ class WebPlatform {
   bool launch();
 
   bool isInBackground() const { return background_; }
+  // The local storage item of the settings store (known once open() has run).
+  const std::string& storeKey() const { return options_.storeKey; }
 
  private:
   struct Callbacks;
@@ -54,7 +57,6 @@ class WebPlatform {
   struct State;
   State* state_ = nullptr;
   bool background_ = false;
-  bool launched_ = false;
 };
 
 }  // namespace engine
