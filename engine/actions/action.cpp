@@ -42,12 +42,11 @@ bool ActionInterval::isDone() const {
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
   if (action == nullptr) return nullptr;
-  RepeatForever* repeat = new (std::nothrow) RepeatForever();
-  if (repeat == nullptr) return nullptr;
-  action->retain();
-  repeat->inner_ = action;
-  repeat->autorelease();
-  return repeat;
+  return createWithInit<RepeatForever>(initWith([&](RepeatForever* repeat) {
+    action->retain();
+    repeat->inner_ = action;
+    return true;
+  }));
 }
 
 RepeatForever::~RepeatForever() {

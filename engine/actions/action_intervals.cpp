@@ -17,12 +17,11 @@ float lerp(float a, float b, float t) { return t == 1.0f ? b : a + (b - a) * t; 
 // MoveTo -------------------------------------------------------------------------------------
 
 MoveTo* MoveTo::create(float duration, const Vec2& position) {
-  MoveTo* a = new (std::nothrow) MoveTo();
-  if (a == nullptr) return nullptr;
-  a->initWithDuration(duration);
-  a->end_ = position;
-  a->autorelease();
-  return a;
+  return createWithInit<MoveTo>(initWith([&](MoveTo* a) {
+    a->initWithDuration(duration);
+    a->end_ = position;
+    return true;
+  }));
 }
 
 void MoveTo::startWithTarget(Node* target) {
@@ -42,13 +41,12 @@ MoveTo* MoveTo::clone() const { return MoveTo::create(duration_, end_); }
 ScaleTo* ScaleTo::create(float duration, float s) { return create(duration, s, s); }
 
 ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
-  ScaleTo* a = new (std::nothrow) ScaleTo();
-  if (a == nullptr) return nullptr;
-  a->initWithDuration(duration);
-  a->endX_ = sx;
-  a->endY_ = sy;
-  a->autorelease();
-  return a;
+  return createWithInit<ScaleTo>(initWith([&](ScaleTo* a) {
+    a->initWithDuration(duration);
+    a->endX_ = sx;
+    a->endY_ = sy;
+    return true;
+  }));
 }
 
 void ScaleTo::startWithTarget(Node* target) {
@@ -69,12 +67,11 @@ ScaleTo* ScaleTo::clone() const { return ScaleTo::create(duration_, endX_, endY_
 // RotateTo -----------------------------------------------------------------------------------
 
 RotateTo* RotateTo::create(float duration, float degrees) {
-  RotateTo* a = new (std::nothrow) RotateTo();
-  if (a == nullptr) return nullptr;
-  a->initWithDuration(duration);
-  a->end_ = degrees;
-  a->autorelease();
-  return a;
+  return createWithInit<RotateTo>(initWith([&](RotateTo* a) {
+    a->initWithDuration(duration);
+    a->end_ = degrees;
+    return true;
+  }));
 }
 
 void RotateTo::startWithTarget(Node* target) {
@@ -96,14 +93,13 @@ RotateTo* RotateTo::clone() const { return RotateTo::create(duration_, end_); }
 // JumpBy / JumpTo ----------------------------------------------------------------------------
 
 JumpBy* JumpBy::create(float duration, const Vec2& delta, float height, int jumps) {
-  JumpBy* a = new (std::nothrow) JumpBy();
-  if (a == nullptr) return nullptr;
-  a->initWithDuration(duration);
-  a->delta_ = delta;
-  a->height_ = height;
-  a->jumps_ = std::max(0, jumps);
-  a->autorelease();
-  return a;
+  return createWithInit<JumpBy>(initWith([&](JumpBy* a) {
+    a->initWithDuration(duration);
+    a->delta_ = delta;
+    a->height_ = height;
+    a->jumps_ = std::max(0, jumps);
+    return true;
+  }));
 }
 
 void JumpBy::startWithTarget(Node* target) {
@@ -125,14 +121,13 @@ void JumpBy::update(float t) {
 JumpBy* JumpBy::clone() const { return JumpBy::create(duration_, delta_, height_, jumps_); }
 
 JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int jumps) {
-  JumpTo* a = new (std::nothrow) JumpTo();
-  if (a == nullptr) return nullptr;
-  a->initWithDuration(duration);
-  a->end_ = position;
-  a->height_ = height;
-  a->jumps_ = std::max(0, jumps);
-  a->autorelease();
-  return a;
+  return createWithInit<JumpTo>(initWith([&](JumpTo* a) {
+    a->initWithDuration(duration);
+    a->end_ = position;
+    a->height_ = height;
+    a->jumps_ = std::max(0, jumps);
+    return true;
+  }));
 }
 
 void JumpTo::startWithTarget(Node* target) {
@@ -150,11 +145,10 @@ JumpTo* JumpTo::clone() const { return JumpTo::create(duration_, end_, height_, 
 // DelayTime ----------------------------------------------------------------------------------
 
 DelayTime* DelayTime::create(float duration) {
-  DelayTime* a = new (std::nothrow) DelayTime();
-  if (a == nullptr) return nullptr;
-  a->initWithDuration(duration);
-  a->autorelease();
-  return a;
+  return createWithInit<DelayTime>(initWith([&](DelayTime* a) {
+    a->initWithDuration(duration);
+    return true;
+  }));
 }
 
 DelayTime* DelayTime::clone() const { return DelayTime::create(duration_); }
@@ -162,19 +156,18 @@ DelayTime* DelayTime::clone() const { return DelayTime::create(duration_); }
 // Sequence -----------------------------------------------------------------------------------
 
 Sequence* Sequence::create(const std::vector<ActionInterval*>& actions) {
-  Sequence* s = new (std::nothrow) Sequence();
-  if (s == nullptr) return nullptr;
-  float total = 0;
-  for (ActionInterval* a : actions) {
-    if (a == nullptr) continue;
-    a->retain();
-    s->actions_.push_back(a);
-    total += a->getDuration();
-    s->ends_.push_back(total);
-  }
-  s->initWithDuration(total);
-  s->autorelease();
-  return s;
+  return createWithInit<Sequence>(initWith([&](Sequence* s) {
+    float total = 0;
+    for (ActionInterval* a : actions) {
+      if (a == nullptr) continue;
+      a->retain();
+      s->actions_.push_back(a);
+      total += a->getDuration();
+      s->ends_.push_back(total);
+    }
+    s->initWithDuration(total);
+    return true;
+  }));
 }
 
 Sequence::~Sequence() {
@@ -229,18 +222,17 @@ Sequence* Sequence::clone() const {
 // Spawn --------------------------------------------------------------------------------------
 
 Spawn* Spawn::create(const std::vector<ActionInterval*>& actions) {
-  Spawn* s = new (std::nothrow) Spawn();
-  if (s == nullptr) return nullptr;
-  float longest = 0;
-  for (ActionInterval* a : actions) {
-    if (a == nullptr) continue;
-    a->retain();
-    s->actions_.push_back(a);
-    longest = std::max(longest, a->getDuration());
-  }
-  s->initWithDuration(longest);
-  s->autorelease();
-  return s;
+  return createWithInit<Spawn>(initWith([&](Spawn* s) {
+    float longest = 0;
+    for (ActionInterval* a : actions) {
+      if (a == nullptr) continue;
+      a->retain();
+      s->actions_.push_back(a);
+      longest = std::max(longest, a->getDuration());
+    }
+    s->initWithDuration(longest);
+    return true;
+  }));
 }
 
 Spawn::~Spawn() {

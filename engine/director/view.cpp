@@ -24,12 +24,11 @@ View* View::create(const std::string& viewName) {
 }
 
 View* View::createWithFrameSize(const std::string& viewName, const Size& framePixels) {
-  View* view = new (std::nothrow) View();
-  if (view == nullptr) return nullptr;
-  view->name_ = viewName;
-  view->setFrameSize(framePixels);
-  view->autorelease();
-  return view;
+  return createWithInit<View>(initWith([&](View* view) {
+    view->name_ = viewName;
+    view->setFrameSize(framePixels);
+    return true;
+  }));
 }
 
 void View::setGLContextAttrs(const GLContextAttrs& attrs) { g_contextAttrs = attrs; }

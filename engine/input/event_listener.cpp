@@ -6,15 +6,13 @@
 namespace engine {
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-  auto* listener = new (std::nothrow) EventListenerTouchOneByOne();
-  if (listener != nullptr) listener->autorelease();
-  return listener;
+  return createWithInit<EventListenerTouchOneByOne>(
+      initWith([](EventListenerTouchOneByOne*) { return true; }));
 }
 
 EventListenerKeyboard* EventListenerKeyboard::create() {
-  auto* listener = new (std::nothrow) EventListenerKeyboard();
-  if (listener != nullptr) listener->autorelease();
-  return listener;
+  return createWithInit<EventListenerKeyboard>(
+      initWith([](EventListenerKeyboard*) { return true; }));
 }
 
 }  // namespace engine

@@ -9,12 +9,11 @@
 namespace engine {
 
 Touch* Touch::create(int id, const Vec2& viewPoint) {
-  Touch* touch = new (std::nothrow) Touch();
-  if (touch == nullptr) return nullptr;
-  touch->id_ = id;
-  touch->viewPoint_ = touch->previousViewPoint_ = touch->startViewPoint_ = viewPoint;
-  touch->autorelease();
-  return touch;
+  return createWithInit<Touch>(initWith([&](Touch* touch) {
+    touch->id_ = id;
+    touch->viewPoint_ = touch->previousViewPoint_ = touch->startViewPoint_ = viewPoint;
+    return true;
+  }));
 }
 
 namespace {

@@ -20,43 +20,42 @@ namespace engine {
 
 Texture* Texture::createWithPixels(int width, int height, std::vector<uint8_t> rgba,
                                    const std::string& key) {
-  Texture* texture = new (std::nothrow) Texture();
-  if (texture == nullptr) return nullptr;
-  if (width < 0 || height < 0 ||
-      rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4u) {
-    logWarning("Texture: %dx%d pixels for '%s' do not match %zu bytes; using an empty texture",
-               width, height, key.c_str(), rgba.size());
-    width = height = 0;
-    rgba.clear();
-  }
-  texture->width_ = width;
-  texture->height_ = height;
-  texture->opaque_ = width > 0 && height > 0;
-  for (size_t i = 3; i < rgba.size() && texture->opaque_; i += 4) texture->opaque_ = rgba[i] == 255;
-  texture->pixels_ = std::move(rgba);
-  texture->key_ = key;
-  texture->autorelease();
-  return texture;
+  return createWithInit<Texture>(initWith([&](Texture* texture) {
+    if (width < 0 || height < 0 ||
+        rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4u) {
+      logWarning("Texture: %dx%d pixels for '%s' do not match %zu bytes; using an empty texture",
+                 width, height, key.c_str(), rgba.size());
+      width = height = 0;
+      rgba.clear();
+    }
+    texture->width_ = width;
+    texture->height_ = height;
+    texture->opaque_ = width > 0 && height > 0;
+    for (size_t i = 3; i < rgba.size() && texture->opaque_; i += 4)
+      texture->opaque_ = rgba[i] == 255;
+    texture->pixels_ = std::move(rgba);
+    texture->key_ = key;
+    return true;
+  }));
 }
 
 Texture* Texture::createRegion(Texture* page, int width, int height, const Rect& uv, bool opaque,
                                const std::string& key) {
   if (page == nullptr || width <= 0 || height <= 0) return nullptr;
-  Texture* texture = new (std::nothrow) Texture();
-  if (texture == nullptr) return nullptr;
-  page->retain();
-  texture->page_ = page->getPage();
-  if (texture->page_ != page) {
-    texture->page_->retain();
-    page->release();
-  }
-  texture->width_ = width;
-  texture->height_ = height;
-  texture->region_ = uv;
-  texture->opaque_ = opaque;
-  texture->key_ = key;
-  texture->autorelease();
-  return texture;
+  return createWithInit<Texture>(initWith([&](Texture* texture) {
+    page->retain();
+    texture->page_ = page->getPage();
+    if (texture->page_ != page) {
+      texture->page_->retain();
+      page->release();
+    }
+    texture->width_ = width;
+    texture->height_ = height;
+    texture->region_ = uv;
+    texture->opaque_ = opaque;
+    texture->key_ = key;
+    return true;
+  }));
 }
 
 Texture::~Texture() {

@@ -49,6 +49,9 @@ class Texture : public Ref {
   unsigned gpuVersion = 0;
 
  private:
+  // Made only through createWithInit.
+  template <class T, class... Args>
+  friend T* createWithInit(Args&&... args);
   Texture() = default;
   ~Texture() override;
   int width_ = 0, height_ = 0;

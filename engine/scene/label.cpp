@@ -64,14 +64,8 @@ std::vector<int> decodeUtf8(const std::string& s) {
 }  // namespace
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize) {
-  Label* label = new (std::nothrow) Label();
-  if (label == nullptr) return nullptr;
-  if (!label->initWithTTF(text, fontFile, fontSize)) {
-    delete label;
-    return nullptr;
-  }
-  label->autorelease();
-  return label;
+  return createWithInit<Label>(
+      initWith([&](Label* label) { return label->initWithTTF(text, fontFile, fontSize); }));
 }
 
 Label::Label() { setAnchorPoint(Vec2(0.5f, 0.5f)); }

@@ -5,16 +5,7 @@
 
 namespace engine {
 
-Layer* Layer::create() {
-  Layer* layer = new (std::nothrow) Layer();
-  if (layer == nullptr) return nullptr;
-  if (!layer->init()) {
-    delete layer;
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
-}
+Layer* Layer::create() { return createWithInit<Layer>(); }
 
 bool Layer::init() {
   if (!Node::init()) return false;

@@ -25,16 +25,7 @@ bool drawsBefore(const Node* a, const Node* b) {
 
 }  // namespace
 
-Node* Node::create() {
-  Node* node = new (std::nothrow) Node();
-  if (node == nullptr) return nullptr;
-  if (!node->init()) {
-    delete node;
-    return nullptr;
-  }
-  node->autorelease();
-  return node;
-}
+Node* Node::create() { return createWithInit<Node>(); }
 
 Node::Node() = default;
 

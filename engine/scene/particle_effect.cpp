@@ -50,14 +50,8 @@ float ParticleEffect::randomMinus1To1() {
 }
 
 ParticleEffect* ParticleEffect::create(const std::string& plistFile) {
-  ParticleEffect* effect = new (std::nothrow) ParticleEffect();
-  if (effect == nullptr) return nullptr;
-  if (!effect->initWithFile(plistFile)) {
-    delete effect;
-    return nullptr;
-  }
-  effect->autorelease();
-  return effect;
+  return createWithInit<ParticleEffect>(
+      initWith([&](ParticleEffect* effect) { return effect->initWithFile(plistFile); }));
 }
 
 ParticleEffect::ParticleEffect() = default;

@@ -5,16 +5,7 @@
 
 namespace engine {
 
-Scene* Scene::create() {
-  Scene* scene = new (std::nothrow) Scene();
-  if (scene == nullptr) return nullptr;
-  if (!scene->init()) {
-    delete scene;
-    return nullptr;
-  }
-  scene->autorelease();
-  return scene;
-}
+Scene* Scene::create() { return createWithInit<Scene>(); }
 
 bool Scene::init() {
   if (!Node::init()) return false;

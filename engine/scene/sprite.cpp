@@ -9,26 +9,16 @@
 namespace engine {
 
 Sprite* Sprite::create(const std::string& filename) {
-  Sprite* sprite = new (std::nothrow) Sprite();
-  if (sprite == nullptr) return nullptr;
-  if (!sprite->initWithFile(filename)) {
-    delete sprite;
-    return nullptr;
-  }
-  sprite->autorelease();
-  return sprite;
+  return createWithInit<Sprite>(
+      initWith([&](Sprite* sprite) { return sprite->initWithFile(filename); }));
 }
 
 Sprite* Sprite::createSolid(const Size& size) {
-  Sprite* sprite = new (std::nothrow) Sprite();
-  if (sprite == nullptr) return nullptr;
-  if (!sprite->init()) {
-    delete sprite;
-    return nullptr;
-  }
-  sprite->setContentSize(size);
-  sprite->autorelease();
-  return sprite;
+  return createWithInit<Sprite>(initWith([&](Sprite* sprite) {
+    if (!sprite->init()) return false;
+    sprite->setContentSize(size);
+    return true;
+  }));
 }
 
 Sprite::Sprite() : blendSrc_(BlendFunc().src), blendDst_(BlendFunc().dst) {

@@ -14,14 +14,8 @@ namespace engine {
 
 Button* Button::create(const std::string& normalImage, const std::string& pressedImage,
                        const std::string& /*disabledImage*/) {
-  Button* button = new (std::nothrow) Button();
-  if (button == nullptr) return nullptr;
-  if (!button->initWithImages(normalImage, pressedImage)) {
-    delete button;
-    return nullptr;
-  }
-  button->autorelease();
-  return button;
+  return createWithInit<Button>(
+      initWith([&](Button* button) { return button->initWithImages(normalImage, pressedImage); }));
 }
 
 bool Button::initWithImages(const std::string& normalImage, const std::string& pressedImage) {

@@ -55,16 +55,7 @@ ScrollView* ScrollView::fromNode(Node* node) {
   return static_cast<ScrollView*>(node);
 }
 
-ScrollView* ScrollView::create() {
-  ScrollView* view = new (std::nothrow) ScrollView();
-  if (view == nullptr) return nullptr;
-  if (!view->init()) {
-    delete view;
-    return nullptr;
-  }
-  view->autorelease();
-  return view;
-}
+ScrollView* ScrollView::create() { return createWithInit<ScrollView>(); }
 
 bool ScrollView::init() {
   if (!Node::init()) return false;

@@ -21,17 +21,10 @@ class ActionEase : public ActionInterval {
 
  protected:
   bool initWithAction(ActionInterval* inner);
-  // Allocates an E without throwing, wraps action and autoreleases it; nullptr on failure.
+  // An E wrapping action, made by createWithInit; nullptr on failure.
   template <class E>
   static E* createWrapping(ActionInterval* action) {
-    E* ease = new (std::nothrow) E();
-    if (ease == nullptr) return nullptr;
-    if (!ease->initWithAction(action)) {
-      delete ease;
-      return nullptr;
-    }
-    ease->autorelease();
-    return ease;
+    return createWithInit<E>(initWith([action](E* ease) { return ease->initWithAction(action); }));
   }
   ActionInterval* inner_ = nullptr;  // retained
 };

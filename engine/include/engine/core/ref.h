@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -54,13 +55,45 @@ class AutoreleasePool {
   std::vector<Ref*> objects_;
 };
 
-// Allocates without throwing, runs init() and hands the object to the autorelease pool.
-// Returns nullptr (and destroys the half-built object) when allocation or init() fails.
+// A set-up step in place of init() for createWithInit: a callable taking the new object and
+// returning false when it cannot be used. Made by initWith.
+template <class F>
+struct InitWith {
+  F setup;
+};
+template <class F>
+InitWith<F> initWith(F setup) {
+  return InitWith<F>{std::move(setup)};
+}
+
+template <class T>
+struct IsInitWith : std::false_type {};
+template <class F>
+struct IsInitWith<InitWith<F>> : std::true_type {};
+
+// The one way engine objects are made: allocates without throwing, runs init() and hands the
+// object to the autorelease pool. createWithInit<T>(args...) passes args to T's constructor;
+// createWithInit<T>(initWith(setup)) default-constructs T and runs setup(object) instead of
+// init(). Returns nullptr (and destroys the half-built object) when allocation or the set-up
+// fails. Classes with a non-public constructor befriend it.
 template <class T, class... Args>
 T* createWithInit(Args&&... args) {
-  T* object = new (std::nothrow) T(std::forward<Args>(args)...);
+  constexpr bool kSetUp = (IsInitWith<std::decay_t<Args>>::value || ...);
+  static_assert(!kSetUp || sizeof...(Args) == 1, "initWith(...) is the only argument");
+  T* object = nullptr;
+  if constexpr (kSetUp) {
+    object = new (std::nothrow) T();
+  } else {
+    object = new (std::nothrow) T(std::forward<Args>(args)...);
+  }
   if (object == nullptr) return nullptr;
-  if (!object->init()) {
+  bool ok = false;
+  if constexpr (kSetUp) {
+    ok = (args.setup(object) && ...);
+  } else {
+    ok = object->init();
+  }
+  if (!ok) {
     delete object;
     return nullptr;
   }

@@ -59,6 +59,9 @@ class View : public Ref {
   bool isInViewport(const Vec2& viewPoint) const;
 
  protected:
+  // Made only through createWithInit.
+  template <class T, class... Args>
+  friend T* createWithInit(Args&&... args);
   View();
   ~View() override;
 

@@ -47,6 +47,9 @@ class EventListenerTouchOneByOne : public EventListener {
   bool isSwallowTouches() const { return swallow_; }
 
  private:
+  // Made only through createWithInit.
+  template <class T, class... Args>
+  friend T* createWithInit(Args&&... args);
   EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne) {}
   bool swallow_ = false;
 };
@@ -58,6 +61,9 @@ class EventListenerKeyboard : public EventListener {
   std::function<void(KeyCode, Event*)> onKeyReleased;
 
  private:
+  // Made only through createWithInit.
+  template <class T, class... Args>
+  friend T* createWithInit(Args&&... args);
   EventListenerKeyboard() : EventListener(Type::Keyboard) {}
 };
 

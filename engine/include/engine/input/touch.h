@@ -21,6 +21,9 @@ class Touch : public Ref {
   void moveTo(const Vec2& viewPoint);
 
  private:
+  // Made only through createWithInit.
+  template <class T, class... Args>
+  friend T* createWithInit(Args&&... args);
   Touch() = default;
   int id_ = 0;
   Vec2 viewPoint_, previousViewPoint_, startViewPoint_;

@@ -35,6 +35,9 @@ class Label : public Node {
   void draw(Renderer* renderer, const AffineTransform& nodeToWorld) override;
 
  protected:
+  // Made only through createWithInit.
+  template <class T, class... Args>
+  friend T* createWithInit(Args&&... args);
   Label();
   bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize);
   void updateContentSize();

@@ -24,6 +24,9 @@ class Layer : public Node {
   virtual void onKeyReleased(KeyCode /*key*/, Event* /*event*/) {}
 
  protected:
+  // Made only through createWithInit.
+  template <class T, class... Args>
+  friend T* createWithInit(Args&&... args);
   Layer() = default;
 };
 

@@ -138,6 +138,9 @@ class Node : public Ref {
   virtual void inspect(Inspector& /*inspector*/) const {}
 
  protected:
+  // Made only through createWithInit.
+  template <class T, class... Args>
+  friend T* createWithInit(Args&&... args);
   Node();
   ~Node() override;
 

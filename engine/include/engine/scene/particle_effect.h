@@ -46,6 +46,9 @@ class ParticleEffect : public Node {
   void draw(Renderer* renderer, const AffineTransform& nodeToWorld) override;
 
  protected:
+  // Made only through createWithInit.
+  template <class T, class... Args>
+  friend T* createWithInit(Args&&... args);
   ParticleEffect();
   ~ParticleEffect() override;
   bool initWithFile(const std::string& plistFile);

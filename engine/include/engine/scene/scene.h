@@ -27,6 +27,9 @@ class Scene : public Node {
   const char* getClassName() const override { return "Scene"; }
 
  protected:
+  // Made only through createWithInit.
+  template <class T, class... Args>
+  friend T* createWithInit(Args&&... args);
   Scene() = default;
 };
 

@@ -29,6 +29,9 @@ class Sprite : public Node {
   void draw(Renderer* renderer, const AffineTransform& nodeToWorld) override;
 
  protected:
+  // Made only through createWithInit.
+  template <class T, class... Args>
+  friend T* createWithInit(Args&&... args);
   Sprite();
   ~Sprite() override;
   bool initWithFile(const std::string& filename);

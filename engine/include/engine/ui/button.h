@@ -41,6 +41,9 @@ class Button : public Node {
   void onExit() override;
 
  protected:
+  // Made only through createWithInit.
+  template <class T, class... Args>
+  friend T* createWithInit(Args&&... args);
   Button() = default;
   bool initWithImages(const std::string& normalImage, const std::string& pressedImage);
 

@@ -67,6 +67,9 @@ class ScrollView : public Node {
   void onExit() override;
 
  protected:
+  // Made only through createWithInit.
+  template <class T, class... Args>
+  friend T* createWithInit(Args&&... args);
   ScrollView();
   ~ScrollView() override;
   bool init() override;
