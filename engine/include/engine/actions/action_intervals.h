@@ -1,4 +1,7 @@
-// The interval actions: move, scale, rotate, jump, delay, sequence and spawn.
+// The interval actions: move, scale, rotate, jump, delay, sequence and spawn. Every create()
+// returns an autoreleased action (nullptr when out of memory) that a node's runAction adopts;
+// durations are in seconds, positions in the parent's design units. startWithTarget, update and
+// clone are as Action and ActionInterval describe them.
 #pragma once
 
 #include <vector>
@@ -8,8 +11,10 @@
 
 namespace engine {
 
+// Moves in a straight line from where the node is when it starts to a position.
 class MoveTo : public ActionInterval {
  public:
+  // Ends at position (in the parent's coordinates) after duration seconds.
   static MoveTo* create(float duration, const Vec2& position);
   void startWithTarget(Node* target) override;
   void update(float t) override;
@@ -19,9 +24,12 @@ class MoveTo : public ActionInterval {
   Vec2 start_, end_;
 };
 
+// Scales from the node's scale when it starts to a target scale.
 class ScaleTo : public ActionInterval {
  public:
+  // Ends at scale s on both axes (1 = natural size).
   static ScaleTo* create(float duration, float s);
+  // Ends at scale sx horizontally and sy vertically.
   static ScaleTo* create(float duration, float sx, float sy);
   void startWithTarget(Node* target) override;
   void update(float t) override;
@@ -35,6 +43,7 @@ class ScaleTo : public ActionInterval {
 // animated: the start angle is taken modulo 360 first.
 class RotateTo : public ActionInterval {
  public:
+  // Turns to degrees (clockwise) in duration seconds, the shorter way round.
   static RotateTo* create(float duration, float degrees);
   void startWithTarget(Node* target) override;
   void update(float t) override;
@@ -47,6 +56,7 @@ class RotateTo : public ActionInterval {
 // Jumps by an offset: `jumps` parabolic hops of the given height while moving by delta.
 class JumpBy : public ActionInterval {
  public:
+  // Moves by delta (design units) in jumps hops (negative: 0, a plain move) of height units.
   static JumpBy* create(float duration, const Vec2& delta, float height, int jumps);
   void startWithTarget(Node* target) override;
   void update(float t) override;
@@ -61,6 +71,7 @@ class JumpBy : public ActionInterval {
 // Jumps to a position: like JumpBy with delta = position - start at the time it starts.
 class JumpTo : public JumpBy {
  public:
+  // Ends at position (parent's coordinates) after jumps hops of height units.
   static JumpTo* create(float duration, const Vec2& position, float height, int jumps);
   void startWithTarget(Node* target) override;
   // Lands exactly on the position at t = 1.
@@ -71,8 +82,10 @@ class JumpTo : public JumpBy {
   Vec2 end_;
 };
 
+// Does nothing for a while: the pause between the steps of a sequence.
 class DelayTime : public ActionInterval {
  public:
+  // Lasts duration seconds (negative: 0).
   static DelayTime* create(float duration);
   void update(float) override {}
   DelayTime* clone() const override;
@@ -81,7 +94,9 @@ class DelayTime : public ActionInterval {
 // Runs actions one after another.
 class Sequence : public ActionInterval {
  public:
+  // Runs actions (retained; null entries skipped) in order; lasts the sum of their durations.
   static Sequence* create(const std::vector<ActionInterval*>& actions);
+  // The same with the actions as arguments: Sequence::create(a, b, c).
   template <class... A>
   static Sequence* create(A*... actions) {
     return create(std::vector<ActionInterval*>{actions...});
@@ -101,7 +116,9 @@ class Sequence : public ActionInterval {
 // Runs actions together; lasts as long as the longest.
 class Spawn : public ActionInterval {
  public:
+  // Runs actions (retained; null entries skipped) at once.
   static Spawn* create(const std::vector<ActionInterval*>& actions);
+  // The same with the actions as arguments: Spawn::create(a, b).
   template <class... A>
   static Spawn* create(A*... actions) {
     return create(std::vector<ActionInterval*>{actions...});

@@ -7,8 +7,12 @@
 
 namespace engine {
 namespace easing {
+// The eased progress for t in [0, 1]; each maps 0 to 0 and 1 to 1.
+// Overshoots a little below 0 and above 1 at both ends ("back").
 float backInOut(float t);
+// Falls to 1 and bounces, each bounce smaller ("bounce" at the end).
 float bounceOut(float t);
+// bounceOut mirrored: the bounces come first, growing.
 float bounceIn(float t);
 }  // namespace easing
 
@@ -20,6 +24,7 @@ class ActionEase : public ActionInterval {
   ~ActionEase() override;
 
  protected:
+  // Wraps inner (retained) with its duration; false for a null inner.
   bool initWithAction(ActionInterval* inner);
   // An E wrapping action, made by createWithInit; nullptr on failure.
   template <class E>
@@ -31,6 +36,7 @@ class ActionEase : public ActionInterval {
 
 class EaseBackInOut : public ActionEase {
  public:
+  // action run through backInOut; nullptr for a null action. Autoreleased.
   static EaseBackInOut* create(ActionInterval* action);
   void update(float t) override;
   EaseBackInOut* clone() const override;
@@ -38,6 +44,7 @@ class EaseBackInOut : public ActionEase {
 
 class EaseBounceIn : public ActionEase {
  public:
+  // action run through bounceIn; nullptr for a null action. Autoreleased.
   static EaseBounceIn* create(ActionInterval* action);
   void update(float t) override;
   EaseBounceIn* clone() const override;
@@ -45,6 +52,7 @@ class EaseBounceIn : public ActionEase {
 
 class EaseBounceOut : public ActionEase {
  public:
+  // action run through bounceOut; nullptr for a null action. Autoreleased.
   static EaseBounceOut* create(ActionInterval* action);
   void update(float t) override;
   EaseBounceOut* clone() const override;

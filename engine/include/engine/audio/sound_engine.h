@@ -15,19 +15,30 @@ class SoundEngine {
   // Installs a backend (not owned); nullptr restores the silent one.
   static void setInstance(SoundEngine* engine);
 
+  // Starts file (an asset name) as the one music track, replacing any playing one; loop repeats
+  // it without end. A file that cannot play stays silent.
   virtual void playBackgroundMusic(const std::string& file, bool loop) = 0;
+  // Stops the music.
   virtual void stopBackgroundMusic() = 0;
+  // Holds the music where it is (nothing when none plays).
   virtual void pauseBackgroundMusic() = 0;
+  // Goes on from where pause held it.
   virtual void resumeBackgroundMusic() = 0;
-  // Returns an id for the playing effect (0 when it could not play).
+  // Plays file as an effect over the music: pitch 1 is natural (backends may ignore it), pan -1
+  // (left) to 1 (right), gain 0 to 1. Returns an id for the playing effect (0 when it could not
+  // play).
   virtual unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
                               float pan = 0.0f, float gain = 1.0f) = 0;
+  // Holds every playing effect where it is.
   virtual void pauseAllEffects() = 0;
+  // Goes on with every paused effect.
   virtual void resumeAllEffects() = 0;
+  // Ends every effect, playing or paused.
   virtual void stopAllEffects() = 0;
 };
 
-// Remembers every call, in order.
+// Remembers every call, in order (the SoundEngine calls are as described above; effects get
+// ids 1, 2, ...).
 class RecordingSoundEngine : public SoundEngine {
  public:
   struct Call {
@@ -47,9 +58,11 @@ class RecordingSoundEngine : public SoundEngine {
   void resumeAllEffects() override;
   void stopAllEffects() override;
 
+  // Every call since the last clear(), oldest first.
   const std::vector<Call>& calls() const { return calls_; }
   // Number of "effect" calls for file.
   size_t effectCount(const std::string& file) const;
+  // Forgets the calls so far.
   void clear() { calls_.clear(); }
   // Optional chained backend that also receives every call (e.g. real output while recording).
   void setForward(SoundEngine* next) { forward_ = next; }
