@@ -243,7 +243,8 @@ class Checker {
       for (unsigned r = 0; r < u16(at + 2); ++r) {
         const uint64_t rec = at + 4 + 6 * uint64_t{r};
         if (u16(rec) <= u16(rec + 2))
-          maxIndex = std::max<long>(maxIndex, long{u16(rec + 4)} + u16(rec + 2) - u16(rec));
+          maxIndex =
+              std::max<long>(maxIndex, static_cast<long>(u16(rec + 4)) + u16(rec + 2) - u16(rec));
       }
     }
     return true;
