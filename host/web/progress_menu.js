@@ -2,8 +2,8 @@
 // file" and "Load progress from a file". The file is the desktop app's --export/--import format;
 // the game checks it (host/web/progress_web.cpp). After a load the page restarts, so the game
 // starts on the loaded values and the old run cannot write over them. The button sits in the
-// left letterbox bar when the window is wide enough to have one, else at the frame's top-left
-// edge, above the screens' own buttons.
+// page's top-left corner when that is a letterbox bar (a wide or a tall window), else at the
+// game frame's top-left edge, above the screens' own buttons.
 (function () {
   'use strict';
   var SIZE = 30, GAP = 6, FILE_NAME = 'picname-progress.txt', MAX_BYTES = 64 * 1024;
@@ -53,11 +53,14 @@
   document.body.append(button, menu);
 
   var canvas = document.getElementById('canvas');
+  // The game draws its 3:4 frame as large as fits, centred in the canvas; the rest are bars.
   function place() {
     var r = canvas.getBoundingClientRect();
-    var bar = r.left;
-    var x = bar >= SIZE + 2 * GAP ? GAP : Math.max(r.left, 0) + GAP;
-    var y = Math.max(r.top, 0) + GAP;
+    var fw = Math.min(r.width, r.height * 3 / 4), fh = fw * 4 / 3;
+    var left = r.left + (r.width - fw) / 2, top = r.top + (r.height - fh) / 2;
+    var need = SIZE + 2 * GAP;
+    var inBar = left - r.left >= need || top - r.top >= need;
+    var x = (inBar ? r.left : left) + GAP, y = (inBar ? r.top : top) + GAP;
     button.style.left = x + 'px';
     button.style.top = y + 'px';
     menu.style.left = x + 'px';

@@ -201,16 +201,24 @@ export async function offlineJourney(launch, browser, { url, shotsDir, served, s
     }
     check('the menu button sits at the frame\'s top-left edge, over none of the screen\'s controls',
           button[0] <= 10 && button[1] <= 10 && hits.length === 0, `button ${button}, under it: ${hits.join(', ')}`);
-    // A wide window has letterbox bars: the button moves into the left one, off the frame.
-    await game.page.setViewportSize({ width: 1000, height: 700 });
-    await game.page.waitForTimeout(200);
-    const inBar = await game.page.evaluate(() => {
-      const b = document.getElementById('progress-button').getBoundingClientRect();
-      const c = document.getElementById('canvas').getBoundingClientRect();
-      return { button: b.right, canvas: c.left };
-    });
-    check('in a wide window the button sits in the left letterbox bar', inBar.canvas > 0 && inBar.button <= inBar.canvas,
-          JSON.stringify(inBar));
+    // Wide and tall windows have letterbox bars: the button moves into the one at the top left.
+    for (const [w, h] of [[1000, 700], [360, 800]]) {
+      await game.page.setViewportSize({ width: w, height: h });
+      const t = await game.waitFor(`the view of a ${w}x${h} window`, (u) => u.view.frame[0] === w * 2 && u.view.frame[1] === h * 2);
+      const placed = await game.page.evaluate(() => {
+        const b = document.getElementById('progress-button').getBoundingClientRect();
+        const c = document.getElementById('canvas').getBoundingClientRect();
+        return { button: [b.left, b.top, b.right, b.bottom], canvas: [c.left, c.top, c.width, c.height] };
+      });
+      const [cl, ct, cw, ch] = placed.canvas;
+      const [vx, vy, vw, vh] = t.view.viewport;
+      const frame = [cl + vx * cw / t.view.frame[0], ct + vy * ch / t.view.frame[1]];
+      frame.push(frame[0] + vw * cw / t.view.frame[0], frame[1] + vh * ch / t.view.frame[1]);
+      const [bl, bt, br, bb] = placed.button;
+      const apart = br <= frame[0] || bl >= frame[2] || bb <= frame[1] || bt >= frame[3];
+      check(`in a ${w}x${h} window the button sits in a letterbox bar, off the game's frame`, apart && bl < 20 && bt < 20,
+            `button ${placed.button.map(Math.round)}, frame ${frame.map(Math.round)}`);
+    }
     await game.page.setViewportSize(VIEWPORT);
 
     // 3. Progress files between the page and the desktop app.
