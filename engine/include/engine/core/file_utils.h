@@ -9,6 +9,7 @@ namespace engine {
 
 class FileUtils {
  public:
+  // The one file access of the process (a platform interface); never nullptr.
   static FileUtils* getInstance();
 
   // The asset folder a host starts with: PICNAME_ASSETS when set and not empty, else builtInDir
@@ -21,13 +22,16 @@ class FileUtils {
   // Directory that asset names are resolved against (default: "assets" in the working directory,
   // or the PICNAME_ASSETS environment variable when set).
   void setAssetRoot(const std::string& dir);
+  // The directory set last (or the default).
   const std::string& getAssetRoot() const { return root_; }
 
   // Path of an asset name; absolute paths are returned unchanged.
   std::string fullPathForFilename(const std::string& name) const;
+  // True when the asset is a regular file (links followed).
   bool isFileExist(const std::string& name) const;
   // Reads a whole asset. Returns false (and leaves out empty) when it cannot be read.
   [[nodiscard]] bool getData(const std::string& name, std::vector<uint8_t>& out) const;
+  // The same as text.
   [[nodiscard]] bool getString(const std::string& name, std::string& out) const;
 
  private:

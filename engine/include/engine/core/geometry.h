@@ -15,7 +15,9 @@ struct Vec2 {
   Vec2 operator*(float s) const { return {x * s, y * s}; }
   bool operator==(const Vec2& o) const { return x == o.x && y == o.y; }
   bool operator!=(const Vec2& o) const { return !(*this == o); }
+  // Distance from the origin.
   float length() const;
+  // Distance to o.
   float distance(const Vec2& o) const { return (*this - o).length(); }
 };
 
@@ -33,6 +35,8 @@ struct Rect {
   Size size;
   Rect() = default;
   Rect(float x, float y, float w, float h) : origin(x, y), size(w, h) {}
+  // The left, right, bottom and top edges and the centre, in the rectangle's units (origin is
+  // the bottom left corner).
   float getMinX() const { return origin.x; }
   float getMaxX() const { return origin.x + size.width; }
   float getMinY() const { return origin.y; }
@@ -43,6 +47,7 @@ struct Rect {
   bool containsPoint(const Vec2& p) const {
     return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
   }
+  // True when the two share any point (touching edges count).
   bool intersectsRect(const Rect& r) const;
   // The overlap of two rectangles (size 0 when they do not overlap).
   Rect intersection(const Rect& r) const;
@@ -51,10 +56,13 @@ struct Rect {
 // x' = a*x + c*y + tx ; y' = b*x + d*y + ty
 struct AffineTransform {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  // The transform that changes nothing.
   static AffineTransform identity() { return {}; }
+  // The transformed point.
   Vec2 apply(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
   // this applied after other: result(p) = this(other(p)).
   AffineTransform concat(const AffineTransform& other) const;
+  // The transform that undoes this one (identity when this one cannot be undone).
   AffineTransform inverse() const;
   // Axis-aligned bounds of a rectangle under this transform.
   Rect applyToRect(const Rect& r) const;

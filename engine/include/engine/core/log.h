@@ -24,10 +24,15 @@ class RecordingLogSink : public LogSink {
     std::string line;
   };
   void write(LogPriority priority, const std::string& tag, const std::string& line) override;
+  // Every line since the last clear(), oldest first, with its priority and tag.
   const std::vector<Entry>& entries() const { return entries_; }
+  // The same, just the text.
   std::vector<std::string> lines() const;
+  // True when a line is exactly this text.
   bool contains(const std::string& line) const;
+  // How many lines are exactly this text.
   size_t count(const std::string& line) const;
+  // Forgets the lines so far.
   void clear() { entries_.clear(); }
 
  private:

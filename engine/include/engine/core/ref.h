@@ -22,6 +22,7 @@ class Ref {
   // Hands one owner to the current autorelease pool, which releases it when drained. With no
   // pool (no director yet) the object keeps that owner and one error line says so.
   Ref* autorelease();
+  // Owners now (1 when made; the pool's counts until it drains).
   unsigned int getReferenceCount() const { return refCount_; }
 
  protected:
@@ -45,10 +46,13 @@ class AutoreleasePool {
   static AutoreleasePool* current();
   // Makes pool the current one (nullptr: none); not owned.
   static void setCurrent(AutoreleasePool* pool);
+  // Takes one owner of object, released at the next clear().
   void addObject(Ref* object);
   // Releases every pending object (objects autoreleased while draining wait for the next drain).
   void clear();
+  // True when object waits in the pool.
   bool contains(const Ref* object) const;
+  // Objects waiting (one entry per autorelease).
   size_t size() const { return objects_.size(); }
 
  private:
