@@ -6,6 +6,7 @@ lowering refused without a terminal and accepted with --yes, and bad command lin
   cli_test.py PATH_TO_PICNAME
 """
 import os
+import pty
 import subprocess
 import sys
 import tempfile
@@ -25,6 +26,17 @@ def check(name, ok, detail=''):
 def run(*args, stdin=subprocess.DEVNULL):
     r = subprocess.run([picname, *args], stdin=stdin, capture_output=True, text=True, timeout=20)
     return r.returncode, r.stdout + r.stderr
+
+
+def run_on_terminal(answer, *args):
+    """Runs with a terminal as standard input that has the answer typed in already."""
+    master, slave = pty.openpty()
+    try:
+        os.write(master, answer.encode())
+        return run(*args, stdin=slave)
+    finally:
+        os.close(slave)
+        os.close(master)
 
 
 def settings_text(values):
@@ -114,6 +126,12 @@ with tempfile.TemporaryDirectory() as tmp:
     code, out = run('--data', target, '--import', low)
     check('lowering without a terminal is refused', code == 1 and 'coins 500 -> 300' in out and
           'Animal level 2 -> 1' in out and open(os.path.join(target, 'settings.txt'), 'rb').read() == before, out)
+    code, out = run_on_terminal('n\n', '--data', target, '--import', low)
+    check('lowering on a terminal asks; "n" keeps everything', code == 1 and 'Import it anyway?' in out and
+          'coins 500 -> 300' in out and open(os.path.join(target, 'settings.txt'), 'rb').read() == before, out)
+    code, out = run_on_terminal('y\n', '--data', folder('asked', store_of(500, [2, 2, 2, 2, 2])), '--import', low)
+    check('lowering on a terminal asks; "y" imports', code == 0 and 'Import it anyway?' in out and
+          read_store(os.path.join(tmp, 'asked')) == store_of(300, [1, 2, 1, 1, 1]), out)
     code, out = run('--data', target, '--import', low, '--yes')
     check('--yes imports a lower file', code == 0 and read_store(target) == store_of(300, [1, 2, 1, 1, 1]), out)
 
