@@ -227,6 +227,8 @@ void Director::finishTransition() {
   if (old != nullptr) {
     old->onExit();
     old->release();
+    // Images only the replaced screen showed leave memory (CPU and GPU) now.
+    textureCache_->removeUnused();
   }
   if (pendingScene_ != nullptr) {
     Scene* scene = pendingScene_;
@@ -249,7 +251,10 @@ void Director::setNextSceneNow() {
   eventDispatcher_->cancelAllTouches();
   if (old != nullptr) old->onExit();
   runningScene_->onEnter();
-  if (old != nullptr) old->release();
+  if (old != nullptr) {
+    old->release();
+    textureCache_->removeUnused();
+  }
 }
 
 float Director::fadeProgress() const {

@@ -1,5 +1,5 @@
 // GlyphAtlas: shelf-packs the glyphs of every size of one font into one RGBA texture (white,
-// alpha = coverage) as they are first needed.
+// alpha = coverage) as they are first needed; the texture grows in height when full.
 #include "engine/render/glyph_atlas.h"
 
 #include <algorithm>
@@ -15,8 +15,18 @@
 namespace engine {
 namespace {
 
-// One page per font: room for several sizes of the printable ASCII set and some more.
-constexpr int kPageSide = 1024;
+// One page per font, as wide as this; it starts this high and doubles in height (up to the
+// width's four times) as glyphs fill it.
+constexpr int kPageWidth = 512;
+constexpr int kFirstPageHeight = 128;
+constexpr int kMaxPageHeight = 2048;
+
+// Transparent white pixels: glyph coverage goes into the alpha.
+std::vector<uint8_t> clearPixels(int width, int height) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u, 255);
+  for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0;
+  return pixels;
+}
 
 std::map<std::pair<std::string, float>, std::unique_ptr<GlyphAtlas>>& atlases() {
   static auto* all = new std::map<std::pair<std::string, float>, std::unique_ptr<GlyphAtlas>>();
@@ -27,10 +37,37 @@ std::map<std::pair<std::string, float>, std::unique_ptr<GlyphAtlas>>& atlases() 
 
 struct GlyphAtlas::Page {
   Texture* texture = nullptr;  // retained
+  std::string key;
   int penX = 1, penY = 1, rowHeight = 0;
   bool fullLogged = false;
+  std::vector<GlyphAtlas*> users;  // the sizes drawing from this page
   ~Page() {
     if (texture != nullptr) texture->release();
+  }
+  // Doubles the height until it reaches at least `height`, keeping what is drawn. The old texture
+  // lives to the end of the frame (quads of this frame may still use it); the glyphs' texture
+  // coordinates are rescaled to the new page.
+  bool growTo(int height) {
+    const int oldHeight = texture->getHeight();
+    int newHeight = oldHeight;
+    while (newHeight < height && newHeight < kMaxPageHeight) newHeight *= 2;
+    if (newHeight < height) return false;
+    std::vector<uint8_t> pixels = clearPixels(kPageWidth, newHeight);
+    const std::vector<uint8_t>& old = texture->getPixels();
+    std::copy(old.begin(), old.end(), pixels.begin());
+    Texture* grown = Texture::createWithPixels(kPageWidth, newHeight, std::move(pixels), key);
+    if (grown == nullptr) return false;
+    grown->retain();
+    texture->autorelease();  // the page's reference goes to the pool, drained after the frame
+    texture = grown;
+    const float scale = static_cast<float>(oldHeight) / static_cast<float>(newHeight);
+    for (GlyphAtlas* atlas : users) {
+      for (auto& entry : atlas->glyphs_) {
+        entry.second.v0 *= scale;
+        entry.second.v1 *= scale;
+      }
+    }
+    return true;
   }
 };
 
@@ -55,10 +92,9 @@ GlyphAtlas* GlyphAtlas::get(const std::string& fontFile, float size) {
   if (page == nullptr) {
     std::unique_ptr<Page> fresh(new (std::nothrow) Page());
     if (fresh == nullptr) return nullptr;
-    std::vector<uint8_t> pixels(static_cast<size_t>(kPageSide) * kPageSide * 4u, 255);
-    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0;
-    fresh->texture = Texture::createWithPixels(kPageSide, kPageSide, std::move(pixels),
-                                               "<glyphs " + fontFile + ">");
+    fresh->key = "<glyphs " + fontFile + ">";
+    fresh->texture = Texture::createWithPixels(
+        kPageWidth, kFirstPageHeight, clearPixels(kPageWidth, kFirstPageHeight), fresh->key);
     if (fresh->texture == nullptr) return nullptr;
     fresh->texture->retain();
     page = std::move(fresh);
@@ -68,6 +104,7 @@ GlyphAtlas* GlyphAtlas::get(const std::string& fontFile, float size) {
   atlas->font_ = font;
   atlas->size_ = size;
   atlas->page_ = page.get();
+  page->users.push_back(atlas.get());
   GlyphAtlas* result = atlas.get();
   all[key] = std::move(atlas);
   return result;
@@ -90,8 +127,7 @@ const GlyphAtlas::Glyph* GlyphAtlas::glyph(int codepoint) {
   int w = 0, h = 0, xoff = 0, yoff = 0;
   font_->rasterize(codepoint, size_, coverage, w, h, xoff, yoff);
   Page& page = *page_;
-  Texture* texture = page.texture;
-  const int side = texture->getWidth();
+  const int side = kPageWidth;
   if (w > 0 && h > 0) {
     // Shelf packing with a one-pixel gutter so neighbours do not bleed under linear filtering.
     if (page.penX + w + 1 > side) {
@@ -99,7 +135,9 @@ const GlyphAtlas::Glyph* GlyphAtlas::glyph(int codepoint) {
       page.penY += page.rowHeight + 1;
       page.rowHeight = 0;
     }
-    if (w + 2 > side || page.penY + h + 1 > side) {
+    const bool fits = w + 2 <= side && (page.penY + h + 1 <= page.texture->getHeight() ||
+                                        page.growTo(page.penY + h + 1));
+    if (!fits) {
       if (!page.fullLogged) {
         logWarning("GlyphAtlas: atlas of '%s' is full at size %g; further glyphs are not drawn",
                    font_->fileName().c_str(), static_cast<double>(size_));
@@ -107,6 +145,8 @@ const GlyphAtlas::Glyph* GlyphAtlas::glyph(int codepoint) {
       }
       w = h = 0;  // keeps the advance so text still lays out
     } else {
+      Texture* texture = page.texture;
+      const float fh = static_cast<float>(texture->getHeight());
       std::vector<uint8_t>& pixels = texture->mutablePixels();
       const int x0 = page.penX, y0 = page.penY;
       for (int row = 0; row < h; ++row) {
@@ -118,9 +158,9 @@ const GlyphAtlas::Glyph* GlyphAtlas::glyph(int codepoint) {
       texture->markDirty();
       const float fs = static_cast<float>(side);
       g.u0 = static_cast<float>(x0) / fs;
-      g.v0 = static_cast<float>(y0) / fs;
+      g.v0 = static_cast<float>(y0) / fh;
       g.u1 = static_cast<float>(x0 + w) / fs;
-      g.v1 = static_cast<float>(y0 + h) / fs;
+      g.v1 = static_cast<float>(y0 + h) / fh;
       page.penX += w + 1;
       page.rowHeight = std::max(page.rowHeight, h);
     }

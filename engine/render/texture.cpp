@@ -58,8 +58,52 @@ Texture* Texture::createRegion(Texture* page, int width, int height, const Rect&
   }));
 }
 
+namespace {
+
+std::vector<std::pair<int, std::function<void(const Texture*)>>>& destroyObservers() {
+  static auto* all = new std::vector<std::pair<int, std::function<void(const Texture*)>>>();
+  return *all;
+}
+
+}  // namespace
+
 Texture::~Texture() {
+  for (auto& entry : destroyObservers()) entry.second(this);
   if (page_ != nullptr) page_->release();
+}
+
+int Texture::addDestroyObserver(std::function<void(const Texture*)> observer) {
+  static int nextId = 1;
+  destroyObservers().emplace_back(nextId, std::move(observer));
+  return nextId++;
+}
+
+void Texture::removeDestroyObserver(int id) {
+  auto& all = destroyObservers();
+  for (auto it = all.begin(); it != all.end(); ++it) {
+    if (it->first == id) {
+      all.erase(it);
+      return;
+    }
+  }
+}
+
+void Texture::dropPixels() {
+  if (!restorer_ || page_ != nullptr) return;
+  std::vector<uint8_t>().swap(pixels_);
+}
+
+bool Texture::ensurePixels() {
+  const size_t expected = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4u;
+  if (pixels_.size() == expected) return true;
+  if (!restorer_) return false;
+  std::vector<uint8_t> rgba;
+  if (!restorer_(rgba) || rgba.size() != expected) {
+    logWarning("Texture: cannot get the pixels of '%s' again", key_.c_str());
+    return false;
+  }
+  pixels_ = std::move(rgba);
+  return true;
 }
 
 Texture* Texture::createWithImageData(const uint8_t* data, size_t size, const std::string& key,

@@ -1,8 +1,11 @@
 // Texture: decoded RGBA pixels (straight alpha) and, once a GL renderer has uploaded them, the GL
-// texture name. A texture of size 0 stands for an image that could not be loaded.
+// texture name. A texture of size 0 stands for an image that could not be loaded. A texture that
+// knows how to get its pixels again (its file) lets the renderer drop them after the upload and
+// asks for them again only when the GPU copy is lost.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,22 @@ class Texture : public Ref {
   unsigned getVersion() const { return version_; }
   void markDirty() { ++version_; }
 
+  // Gets the pixels again after dropPixels() (e.g. decodes the file once more): fills rgba with
+  // width x height pixels and returns true, or returns false.
+  using Restorer = std::function<bool(std::vector<uint8_t>& rgba)>;
+  void setRestorer(Restorer restorer) { restorer_ = std::move(restorer); }
+  // Frees the pixels when a restorer can bring them back (a renderer calls it after uploading);
+  // otherwise they stay (e.g. a glyph atlas, edited in place).
+  void dropPixels();
+  // Whether the pixels are in memory, getting them back through the restorer if they were
+  // dropped. False when they cannot be had.
+  bool ensurePixels();
+
+  // Called with every texture about to be destroyed (renderers free its GPU copy). Returns an id
+  // for removeDestroyObserver.
+  static int addDestroyObserver(std::function<void(const Texture*)> observer);
+  static void removeDestroyObserver(int id);
+
   // Every pixel fully opaque (alpha 255): such quads can be drawn without blending.
   bool isOpaque() const { return opaque_; }
   // The texture that holds the pixels: the atlas page of a region, else this texture.
@@ -59,6 +78,7 @@ class Texture : public Ref {
   Texture* page_ = nullptr;  // retained; nullptr = this texture holds its pixels
   Rect region_{0, 0, 1, 1};
   std::vector<uint8_t> pixels_;
+  Restorer restorer_;
   std::string key_;
   unsigned version_ = 1;
 };

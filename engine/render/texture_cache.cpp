@@ -40,6 +40,38 @@ void blitWithBorder(const Texture& image, std::vector<uint8_t>& page, int pageW,
   }
 }
 
+// Decodes an image file without logging (for getting pixels back; the first decode logged).
+bool decodePixels(const std::string& filename, int& w, int& h, std::vector<uint8_t>& rgba) {
+  std::vector<uint8_t> data;
+  if (!FileUtils::getInstance()->getData(filename, data)) return false;
+  Texture* image = Texture::createWithImageData(data.data(), data.size(), filename);
+  if (image == nullptr) return false;
+  w = image->getWidth();
+  h = image->getHeight();
+  rgba.swap(image->mutablePixels());
+  return true;
+}
+
+struct PlacedImage {
+  std::string file;
+  int x, y, w, h;
+};
+
+// The pixels of a page holding these images (for getting a dropped page back).
+bool recomposePage(const std::vector<PlacedImage>& images, int pageW, int pageH,
+                   std::vector<uint8_t>& out) {
+  out.assign(static_cast<size_t>(pageW) * pageH * 4, 0);
+  for (const PlacedImage& image : images) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    if (!decodePixels(image.file, w, h, rgba) || w != image.w || h != image.h) return false;
+    Texture* decoded = Texture::createWithPixels(w, h, std::move(rgba), image.file);
+    if (decoded == nullptr) return false;
+    blitWithBorder(*decoded, out, pageW, pageH, image.x, image.y);
+  }
+  return true;
+}
+
 }  // namespace
 
 Texture* TextureCache::decodeFile(const std::string& filename) {
@@ -54,6 +86,12 @@ Texture* TextureCache::decodeFile(const std::string& filename) {
     if (texture == nullptr)
       logWarning("TextureCache: cannot decode image file '%s' (%s)", filename.c_str(), why.c_str());
   }
+  if (texture != nullptr) {
+    texture->setRestorer([filename](std::vector<uint8_t>& rgba) {
+      int w = 0, h = 0;
+      return decodePixels(filename, w, h, rgba);
+    });
+  }
   return texture;
 }
 
@@ -61,6 +99,7 @@ Texture* TextureCache::composePage(const std::string& name, const Page& page) {
   std::vector<uint8_t> pixels;
   if (pixels.max_size() / 4 / page.width < static_cast<size_t>(page.height)) return nullptr;
   pixels.assign(static_cast<size_t>(page.width) * page.height * 4, 0);
+  std::vector<PlacedImage> placed;
   for (const std::string& file : page.images) {
     Placement& at = placements_[file];
     Texture* image = decodeFile(file);
@@ -75,11 +114,15 @@ Texture* TextureCache::composePage(const std::string& name, const Page& page) {
     } else {
       blitWithBorder(*image, pixels, page.width, page.height, at.x, at.y);
       at.opaque = image->isOpaque();
+      placed.push_back({file, at.x, at.y, at.w, at.h});
     }
   }
   Texture* texture =
       Texture::createWithPixels(page.width, page.height, std::move(pixels), "<atlas " + name + ">");
   if (texture == nullptr) return nullptr;
+  const int w = page.width, h = page.height;
+  texture->setRestorer(
+      [placed, w, h](std::vector<uint8_t>& rgba) { return recomposePage(placed, w, h, rgba); });
   texture->retain();
   pages_[name] = texture;
   return texture;
@@ -113,6 +156,26 @@ Texture* TextureCache::addImage(const std::string& filename) {
   texture->retain();
   textures_[filename] = texture;
   return texture;
+}
+
+size_t TextureCache::removeUnused() {
+  size_t removed = 0;
+  auto sweep = [&removed](std::map<std::string, Texture*>& textures, bool keepEmpty) {
+    for (auto it = textures.begin(); it != textures.end();) {
+      Texture* texture = it->second;
+      // An empty one stands for a file that failed: kept, so the failure is logged once.
+      if (texture->getReferenceCount() == 1 && !(keepEmpty && texture->getWidth() == 0)) {
+        texture->release();
+        it = textures.erase(it);
+        ++removed;
+      } else {
+        ++it;
+      }
+    }
+  };
+  sweep(textures_, true);
+  sweep(pages_, false);  // after the regions, which hold their pages
+  return removed;
 }
 
 bool TextureCache::loadAtlasIndex(const std::string& indexFile) {

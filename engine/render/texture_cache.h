@@ -25,6 +25,9 @@ class TextureCache {
   // Reads an atlas index (the asset build's images.atlas format): from then on the images it
   // names are regions of its pages. False, after a log line, for a missing or malformed index.
   bool loadAtlasIndex(const std::string& indexFile);
+  // Releases the textures (and atlas pages) nothing but the cache holds, e.g. those of a screen
+  // just replaced; they load again when asked for. Returns how many were released.
+  size_t removeUnused();
   size_t size() const { return textures_.size(); }
   unsigned long decodeCount() const { return decodes_; }
   // Forgets every texture (GPU handles must already be released by the renderer) and the atlas

@@ -425,6 +425,33 @@ TEST_F(RenderCpuTest, AtlasImageThatDoesNotFitItsPlaceDrawsAloneAndAMissingOneIs
   EXPECT_EQ(linesMentioning("no_such_picture.png"), 1u);
 }
 
+TEST_F(RenderCpuTest, AGlyphPageThatFillsUpGrowsAndKeepsItsGlyphs) {
+  GlyphAtlas* big = GlyphAtlas::get("test.ttf", 120);
+  ASSERT_NE(big, nullptr);
+  // The coverage under a glyph's texture coordinates, summed.
+  auto coverage = [](GlyphAtlas* atlas, const GlyphAtlas::Glyph& g) {
+    Texture* t = atlas->texture();
+    long sum = 0;
+    for (int y = static_cast<int>(g.v0 * t->getHeight()); y < g.v1 * t->getHeight(); ++y) {
+      for (int x = static_cast<int>(g.u0 * t->getWidth()); x < g.u1 * t->getWidth(); ++x)
+        sum += pixelAt(t, x, y)[3];
+    }
+    return sum;
+  };
+  const GlyphAtlas::Glyph* a = big->glyph('A');
+  ASSERT_GT(a->width, 0);
+  const long before = coverage(big, *a);
+  const int firstHeight = big->texture()->getHeight();
+  for (int c = 'B'; c <= 'Z'; ++c) big->glyph(c);
+  GlyphAtlas* small = GlyphAtlas::get("test.ttf", 20);
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(small->texture(), big->texture()) << "one page for every size of the font";
+  EXPECT_GT(big->texture()->getHeight(), firstHeight);
+  EXPECT_GT(before, 0);
+  EXPECT_EQ(coverage(big, *big->glyph('A')), before) << "the same glyph where it now lies";
+  EXPECT_GT(big->glyph('Z')->width, 0) << "all of them found room";
+}
+
 TEST_F(RenderCpuTest, FontMeasuresWidestLineAndLineCount) {
   Font* font = Font::get("test.ttf");
   ASSERT_NE(font, nullptr);

@@ -307,3 +307,64 @@ TEST_F(GLRendererTest, AnImageIsDecodedAndUploadedOnceWhateverScreenUsesIt) {
 }
 
 }  // namespace
+
+TEST_F(GLRendererTest, AnUploadedImageLeavesMemoryAndComesBackWhenTheGpuCopyIsLost) {
+  startEngine(120, 120, 240, 240);
+  TextureCache* cache = Director::getInstance()->getTextureCache();
+  Scene* scene = Scene::create();
+  Sprite* sprite = spriteAt("quads.png", 120, 120);
+  scene->addChild(sprite);
+  director()->runWithScene(scene);
+  frames(1);
+  Texture* texture = sprite->getTexture();
+  EXPECT_TRUE(texture->getPixels().empty()) << "the GPU holds the pixels after the upload";
+  expectColor(frame(), 55, 55, 255, 0, 0);
+
+  // A lost context: every GPU copy goes; the image is decoded again for its next upload.
+  const unsigned long decodes = cache->decodeCount();
+  renderer()->releaseTextures();
+  frames(1);
+  expectColor(frame(), 55, 55, 255, 0, 0);
+  EXPECT_TRUE(texture->getPixels().empty());
+  EXPECT_EQ(cache->decodeCount(), decodes) << "restoring is not a new cache decode";
+
+  // Pixels made in memory (no file to decode again) stay: a glyph atlas is edited in place.
+  Texture* own = Texture::createWithPixels(1, 1, {1, 2, 3, 255});
+  renderer()->beginFrame(120, 120, Size(240, 240));
+  renderer()->drawQuad(own, quadOver(Rect(0, 0, 10, 10), Color4B::WHITE));
+  renderer()->endFrame();
+  EXPECT_EQ(own->getPixels().size(), 4u);
+}
+
+TEST_F(GLRendererTest, ReplacingAScreenReleasesTheImagesOnlyItShowed) {
+  startEngine(120, 120, 240, 240);
+  TextureCache* cache = Director::getInstance()->getTextureCache();
+  Scene* first = Scene::create();
+  first->addChild(spriteAt("quads.png", 60, 60));
+  first->addChild(spriteAt("disc.png", 120, 60));
+  director()->runWithScene(first);
+  frames(1);
+  const size_t before = cache->size();
+  const Texture* disc = static_cast<Sprite*>(first->getChildren()[1])->getTexture();
+  bool discDestroyed = false;
+  const int observer = Texture::addDestroyObserver(
+      [&](const Texture* t) { discDestroyed = discDestroyed || t == disc; });
+
+  Scene* second = Scene::create();
+  second->addChild(spriteAt("quads.png", 60, 120));
+  director()->replaceScene(second, 0);
+  frames(2);
+  ASSERT_EQ(director()->getRunningScene(), second);
+  EXPECT_EQ(cache->size(), before - 1) << "the disc went, the image both screens show stayed";
+  EXPECT_TRUE(discDestroyed);
+  Texture::removeDestroyObserver(observer);
+
+  // Shown again later, it is decoded anew.
+  const unsigned long decodes = cache->decodeCount();
+  Scene* third = Scene::create();
+  third->addChild(spriteAt("disc.png", 120, 120));
+  director()->replaceScene(third, 0);
+  frames(2);
+  EXPECT_EQ(cache->decodeCount() - decodes, 1u);
+  expectColor(frame(), 60, 60, 255, 255, 255);
+}

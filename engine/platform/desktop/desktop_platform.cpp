@@ -4,6 +4,9 @@
 #include "engine/platform/desktop/desktop_platform.h"
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -130,6 +133,12 @@ int DesktopPlatform::run() {
     return 1;
   }
   const AppConfig config = Application::getInstance()->getConfig();
+#ifdef __GLIBC__
+  // Decoded images come and go a few MiB at a time. A fixed threshold keeps every such buffer in
+  // memory of its own (the default one rises past them after the first is freed, and they then
+  // stay in the heap, whose freed holes are not given back).
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     logError("desktop: cannot start SDL video (%s)", SDL_GetError());
     return 1;

@@ -92,6 +92,7 @@ GLES2Renderer::GLES2Renderer() = default;
 
 GLES2Renderer::~GLES2Renderer() {
   // The context may already be gone; GL objects die with it. shutdown() frees them explicitly.
+  if (destroyObserver_ != 0) Texture::removeDestroyObserver(destroyObserver_);
 }
 
 bool GLES2Renderer::init() {
@@ -141,6 +142,17 @@ bool GLES2Renderer::init() {
   locProjection_ = glGetUniformLocation(program_, "u_projection");
   locSampler_ = glGetUniformLocation(program_, "u_texture");
 
+  if (destroyObserver_ == 0) {
+    // A texture that dies takes its GPU copy along, deleted at the next frame (when this
+    // renderer's context is surely current).
+    destroyObserver_ = Texture::addDestroyObserver([this](const Texture* texture) {
+      auto it = uploaded_.find(texture);
+      if (it == uploaded_.end()) return;
+      if (it->second.handle != 0) doomed_.push_back(it->second.handle);
+      uploaded_.erase(it);
+    });
+  }
+
   glGenBuffers(1, &vertexBuffer_);
   glGenBuffers(1, &indexBuffer_);
   std::vector<uint16_t> indices(kMaxQuadsPerDraw * 6);
@@ -179,6 +191,13 @@ void GLES2Renderer::releaseTextures() {
     if (entry.second.handle != 0) glDeleteTextures(1, &entry.second.handle);
   }
   uploaded_.clear();
+  deleteDoomedTextures();
+}
+
+void GLES2Renderer::deleteDoomedTextures() {
+  if (doomed_.empty()) return;
+  glDeleteTextures(static_cast<GLsizei>(doomed_.size()), doomed_.data());
+  doomed_.clear();
 }
 
 void GLES2Renderer::shutdown() {
@@ -188,6 +207,8 @@ void GLES2Renderer::shutdown() {
   if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
   if (program_) glDeleteProgram(program_);
   whiteTexture_ = vertexBuffer_ = indexBuffer_ = program_ = 0;
+  if (destroyObserver_ != 0) Texture::removeDestroyObserver(destroyObserver_);
+  destroyObserver_ = 0;
 }
 
 void GLES2Renderer::beginFrame(int pixelWidth, int pixelHeight, const Size& designSize) {
@@ -206,6 +227,7 @@ void GLES2Renderer::beginFrame(int pixelWidth, int pixelHeight, const Size& desi
   glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
   if (program_ == 0) return;
+  deleteDoomedTextures();
 
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -242,15 +264,17 @@ void GLES2Renderer::applyProjection() {
 unsigned GLES2Renderer::textureFor(Texture* texture) {
   if (texture == nullptr || texture->getWidth() <= 0 || texture->getHeight() <= 0)
     return whiteTexture_;
-  const size_t expected = static_cast<size_t>(texture->getWidth()) * texture->getHeight() * 4;
-  if (texture->getPixels().size() < expected) return whiteTexture_;
-
   // A texture is current here when this renderer uploaded its present version and the texture
   // still names the same GL object (a fresh texture at a reused address names none).
-  Uploaded& up = uploaded_[texture];
-  if (up.handle != 0 && texture->gpuHandle == up.handle && up.version == texture->getVersion()) {
-    return up.handle;
+  auto found = uploaded_.find(texture);
+  if (found != uploaded_.end() && found->second.handle != 0 &&
+      texture->gpuHandle == found->second.handle &&
+      found->second.version == texture->getVersion()) {
+    return found->second.handle;
   }
+  // Pixels dropped after an earlier upload come back (e.g. after a lost context).
+  if (!texture->ensurePixels()) return whiteTexture_;
+  Uploaded& up = uploaded_[texture];
   if (up.handle == 0) glGenTextures(1, &up.handle);
   glBindTexture(GL_TEXTURE_2D, up.handle);
   setTextureParameters();
@@ -261,6 +285,8 @@ unsigned GLES2Renderer::textureFor(Texture* texture) {
   ++uploads_;
   texture->gpuHandle = up.handle;
   texture->gpuVersion = up.version;
+  // The GPU holds them now; a texture that can get them again frees its copy.
+  texture->dropPixels();
   return up.handle;
 }
 

@@ -1,6 +1,8 @@
 // GLES2Renderer: draws the Renderer's batches with OpenGL ES 2 (also WebGL 1 and a desktop GL 2.1
 // context): one shader (position, texture coordinates, colour), one draw call per batch, textures
-// uploaded from their pixels on first use and again whenever their version changes.
+// uploaded from their pixels on first use and again whenever their version changes; a texture
+// that can get its pixels again drops them after the upload; a destroyed texture's GPU copy is
+// deleted at the next frame.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +49,7 @@ class GLES2Renderer : public Renderer {
 
  private:
   unsigned textureFor(Texture* texture);
+  void deleteDoomedTextures();
   void applyProjection();
 
   struct Uploaded {
@@ -59,6 +62,8 @@ class GLES2Renderer : public Renderer {
   unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
   unsigned whiteTexture_ = 0;
   std::unordered_map<const Texture*, Uploaded> uploaded_;
+  std::vector<unsigned> doomed_;  // GPU copies of destroyed textures, deleted at the next frame
+  int destroyObserver_ = 0;
   std::string description_;
   float scaleX_ = 1, scaleY_ = 1;  // pixels per design unit this frame
   unsigned long uploads_ = 0;
