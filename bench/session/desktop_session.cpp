@@ -1,0 +1,225 @@
+// desktop_session: the desktop window app (same platform, window, renderer and game) playing a
+// scripted session for bench/compare: title -> Play -> the first pack -> N levels spelled tile by
+// tile, each followed by Next. Taps go in through the event dispatcher as the platform's own do.
+// Prints, one per line: "levels N", "seconds S" (launch to the end) and "rss_kib_after_level_K V"
+// for every level K (VmRSS when its completion panel is up). Exit status 1 when a step fails.
+//   desktop_session [--levels N] [--size WxH] [--data DIR] [--assets DIR]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/file_utils.h"
+#include "engine/director/application.h"
+#include "engine/director/director.h"
+#include "engine/director/view.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/platform/desktop/desktop_platform.h"
+#include "engine/scene/inspector.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene.h"
+
+namespace {
+
+// What the running screen names: its nodes, and its integer members and arrays.
+class Report : public engine::Inspector {
+ public:
+  void node(const std::string& name, const engine::Node* node) override { nodes[name] = node; }
+  void member(const std::string& name, int value) override { ints[name] = value; }
+  void member(const std::string&, float) override {}
+  void member(const std::string&, bool) override {}
+  void member(const std::string&, const std::string&) override {}
+  void member(const std::string&, const engine::Vec2&) override {}
+  void member(const std::string&, const engine::Size&) override {}
+  void member(const std::string& name, const std::vector<int>& values) override {
+    arrays[name] = values;
+  }
+  std::map<std::string, const engine::Node*> nodes;
+  std::map<std::string, int> ints;
+  std::map<std::string, std::vector<int>> arrays;
+};
+
+engine::Node* runningScreen() {
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (scene == nullptr || scene->getChildren().empty()) return nullptr;
+  return scene->getChildren().front();
+}
+
+long rssKib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
+class Session {
+ public:
+  explicit Session(int levels) : levels_(levels) {}
+
+  void afterFrame() {
+    ++frame_;
+    engine::EventDispatcher* input = engine::Director::getInstance()->getEventDispatcher();
+    if (upPending_) {
+      input->queueTouch(engine::TouchPhase::Ended, 0, upAt_);
+      upPending_ = false;
+      return;
+    }
+    if (done_ || frame_ < next_) return;
+    switch (phase_) {
+      case Phase::Title:  // the play button has risen
+        if (tap("Play_Btn")) wait(Phase::Packs, 45);
+        break;
+      case Phase::Packs:
+        if (tap("Pack_Play_Btn[0]")) wait(Phase::Level, 75);
+        break;
+      case Phase::Level:
+        if (findTiles()) wait(Phase::Spell, 0);
+        break;
+      case Phase::Spell:
+        if (tile_ < tiles_.size()) {
+          if (tap("Letter_Tile[" + std::to_string(tiles_[tile_++]) + "]")) next_ = frame_ + 3;
+        } else {
+          wait(Phase::Solved, 80);  // the completion panel settles
+        }
+        break;
+      case Phase::Solved:
+        ++level_;
+        rss_.push_back(rssKib());
+        if (level_ >= levels_) {
+          finish(true);
+        } else if (tap("Next_Btn")) {
+          wait(Phase::Level, 80);
+        }
+        break;
+    }
+  }
+
+  bool ok() const { return ok_; }
+  void print(double seconds) const {
+    std::printf("levels %d\nseconds %.3f\n", level_, seconds);
+    for (size_t i = 0; i < rss_.size(); ++i)
+      std::printf("rss_kib_after_level_%zu %ld\n", i + 1, rss_[i]);
+  }
+
+ private:
+  enum class Phase { Title, Packs, Level, Spell, Solved };
+
+  void wait(Phase phase, long frames) {
+    phase_ = phase;
+    next_ = frame_ + frames;
+  }
+  void finish(bool ok) {
+    ok_ = ok;
+    done_ = true;
+    engine::DesktopPlatform::requestQuit();
+  }
+  bool fail(const std::string& what) {
+    std::fprintf(stderr, "desktop_session: level %d: %s\n", level_ + 1, what.c_str());
+    finish(false);
+    return false;
+  }
+
+  // Down now at the node's centre, up after the next frame.
+  bool tap(const std::string& name) {
+    engine::Node* screen = runningScreen();
+    if (screen == nullptr) return fail("no screen");
+    Report report;
+    screen->inspect(report);
+    auto it = report.nodes.find(name);
+    if (it == report.nodes.end() || it->second == nullptr)
+      return fail(std::string(screen->getClassName()) + " has no " + name);
+    const engine::Node* node = it->second;
+    const engine::Size& size = node->getContentSize();
+    const engine::Vec2 world =
+        node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    engine::View* view = engine::Director::getInstance()->getView();
+    if (view == nullptr) return fail("no view");
+    const engine::Vec2 pixel(world.x * view->getScaleX(),
+                             view->getFrameSize().height - world.y * view->getScaleY());
+    engine::Director::getInstance()->getEventDispatcher()->queueTouch(engine::TouchPhase::Began, 0,
+                                                                      pixel);
+    upAt_ = pixel;
+    upPending_ = true;
+    return true;
+  }
+
+  // For each answer slot, a distinct pool tile with its letter (as the sim journeys do).
+  bool findTiles() {
+    engine::Node* screen = runningScreen();
+    if (screen == nullptr) return fail("no screen");
+    Report report;
+    screen->inspect(report);
+    const int length = report.ints["Name_Length"];
+    const std::vector<int>& chars = report.arrays["Name_Chars"];
+    const std::vector<int>& pool = report.arrays["Pool_Letters"];
+    const std::vector<int>& state = report.arrays["Letter_State"];
+    if (length <= 0 || chars.size() < static_cast<size_t>(length)) return fail("no answer");
+    tiles_.clear();
+    tile_ = 0;
+    for (int slot = 0; slot < length; ++slot) {
+      int found = -1;
+      for (size_t i = 0; i < pool.size() && found < 0; ++i) {
+        bool used = false;
+        for (int t : tiles_) used = used || t == static_cast<int>(i);
+        if (!used && pool[i] == chars[slot] && i < state.size() && state[i] == 0)
+          found = static_cast<int>(i);
+      }
+      if (found < 0) return fail("no tile for slot " + std::to_string(slot));
+      tiles_.push_back(found);
+    }
+    return true;
+  }
+
+  const int levels_;
+  long frame_ = 0, next_ = 100;  // the title's entrances take about 1.6 s
+  Phase phase_ = Phase::Title;
+  int level_ = 0;
+  std::vector<int> tiles_;
+  size_t tile_ = 0;
+  bool upPending_ = false;
+  engine::Vec2 upAt_;
+  bool done_ = false, ok_ = false;
+  std::vector<long> rss_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  engine::DesktopOptions options;
+  options.width = 768;
+  options.height = 1024;
+  options.assetsDir = engine::FileUtils::defaultAssetRoot(PICNAME_ASSETS_DIR);
+  int levels = 10;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string arg = argv[i];
+    if (arg == "--levels") {
+      levels = std::atoi(argv[i + 1]);
+    } else if (arg == "--size") {
+      if (!engine::parsePixelSize(argv[i + 1], options.width, options.height)) return 2;
+    } else if (arg == "--data") {
+      options.dataDir = argv[i + 1];
+    } else if (arg == "--assets") {
+      options.assetsDir = argv[i + 1];
+    } else {
+      std::fprintf(stderr, "usage: desktop_session [--levels N] [--size WxH] [--data DIR]\n");
+      return 2;
+    }
+  }
+  if (levels <= 0) return 2;
+  Session session(levels);
+  engine_start_hook();
+  engine::Director::getInstance()->setAfterFrameHook([&session] { session.afterFrame(); });
+  const auto start = std::chrono::steady_clock::now();
+  engine::DesktopPlatform platform(options);
+  const int status = platform.run();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  session.print(seconds);
+  return status != 0 ? status : (session.ok() ? 0 : 1);
+}
