@@ -23,13 +23,17 @@ struct AppConfig {
 
 class Application {
  public:
+  // Registers this object as the application (a second one replaces the first, logged).
   Application();
+  // Unregisters it.
   virtual ~Application();
   // The product's name, settings file and design size (asked before the launch).
   virtual AppConfig getConfig() const = 0;
   // Called once on the rendering thread when the surface exists; returns true.
   virtual bool applicationDidFinishLaunching() = 0;
+  // The app went to the background: the game stops its frames and pauses its sound.
   virtual void applicationDidEnterBackground() = 0;
+  // The app is coming back: the game starts its frames and resumes its sound.
   virtual void applicationWillEnterForeground() = 0;
   // Seconds per frame.
   virtual void setAnimationInterval(float interval);

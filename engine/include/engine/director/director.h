@@ -22,6 +22,7 @@ class TextureCache;
 
 class Director {
  public:
+  // The director, made on first use; never nullptr.
   static Director* getInstance();
   // Destroys every scene, callback, action and listener and starts afresh (a new process state,
   // for hosts that restart the game and for tests). The texture cache and the autorelease pool
@@ -29,16 +30,22 @@ class Director {
   // afterwards.
   static void reset();
 
-  void setView(View* view);  // retained
+  // The view the screens are laid out for (retained; replaces the previous one).
+  void setView(View* view);
+  // The view set last; nullptr before the platform or the game sets one.
   View* getView() const { return view_; }
+  // The frame-statistics overlay switch (off by default); kept for the game, which asks for it.
   void setDisplayStats(bool on) { displayStats_ = on; }
   bool isDisplayStats() const { return displayStats_; }
+  // Seconds per frame the game asks for (default 1/60); the platform's clock decides.
   void setAnimationInterval(float seconds) { animationInterval_ = seconds; }
   float getAnimationInterval() const { return animationInterval_; }
 
   // Visible area in design units (from the view; the frame size when no design resolution).
   Size getVisibleSize() const;
+  // Bottom left corner of the visible area in design units (0, 0).
   Vec2 getVisibleOrigin() const;
+  // The design resolution after the policy (the default frame size when there is no view).
   Size getWinSize() const;
   // A view point (pixels, origin top left) to GL coordinates (design units, origin bottom left).
   Vec2 convertToGL(const Vec2& viewPoint) const;
@@ -55,16 +62,20 @@ class Director {
   // meanwhile, and the old scene is released when the fade ends. With 0: the swap happens at the
   // end of the current frame. A replace requested while a transition runs waits for it to end.
   void replaceScene(Scene* scene, float fadeSeconds = 0.0f);
+  // The scene shown (the outgoing one during a fade); nullptr before the first.
   Scene* getRunningScene() const { return runningScene_; }
   // The incoming scene during a fade, else nullptr.
   Scene* getNextScene() const { return nextScene_; }
+  // True while a fade runs.
   bool isTransitionRunning() const { return nextScene_ != nullptr; }
   // 0..1 darkness of the fade overlay this frame.
   float getFadeAlpha() const;
 
   // While stopped no frame advances time, actions or callbacks.
   void stopAnimation() { animating_ = false; }
+  // Lets frames run again (the default).
   void startAnimation() { animating_ = true; }
+  // False between stopAnimation and startAnimation.
   bool isAnimating() const { return animating_; }
 
   // One frame of dt seconds: dispatch queued input, scheduler (callbacks, actions), transition,
@@ -72,10 +83,14 @@ class Director {
   void mainLoop(float dt);
   // Draws the current frame through the renderer without advancing time.
   void drawScene();
+  // Frames run by mainLoop since this director was made.
   unsigned long getTotalFrames() const { return totalFrames_; }
 
-  void setRenderer(Renderer* renderer) { renderer_ = renderer; }  // not owned
+  // Where frames are drawn (not owned; nullptr: frames are not drawn, as in most tests).
+  void setRenderer(Renderer* renderer) { renderer_ = renderer; }
   Renderer* getRenderer() const { return renderer_; }
+  // The director's own scheduler, action manager and event dispatcher (never nullptr; they live
+  // as long as the director).
   Scheduler* getScheduler() const { return scheduler_; }
   ActionManager* getActionManager() const { return actionManager_; }
   EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }

@@ -16,19 +16,26 @@ class Node;
 
 class Scheduler {
  public:
+  // Calls target->update(dt) every frame from the next one (once per node, however often asked).
   void scheduleUpdate(Node* target);
+  // Stops those calls.
   void unscheduleUpdate(Node* target);
   // Keeps the first due time when (target, key) is already pending.
   void scheduleOnce(const std::function<void(float)>& callback, Node* target, float delay,
                     const std::string& key);
+  // Drops the pending one-shot (target, key); nothing when there is none.
   void unschedule(const std::string& key, Node* target);
+  // Drops the node's per-frame calls and every pending one-shot of it.
   void unscheduleAllForTarget(Node* target);
+  // True while the one-shot (target, key) waits to run.
   bool isScheduled(const std::string& key, const Node* target) const;
+  // One-shots waiting to run, of every node.
   size_t pendingCount() const;
 
   // One frame: per-frame callbacks (in the order they were scheduled), then due one-shots (in due
   // order), then the director's action manager. dt in seconds.
   void update(float dt);
+  // Drops every per-frame call and every pending one-shot.
   void removeAll();
   // Seconds of frames advanced so far (double, no drift over long runs).
   double getTime() const { return time_; }

@@ -24,9 +24,13 @@ enum class ResolutionPolicy {
 
 class View : public Ref {
  public:
+  // A view of the default frame size (below) named viewName. Autoreleased; nullptr when out of
+  // memory.
   static View* create(const std::string& viewName);
+  // A view of framePixels, no design resolution yet (design units = pixels). Autoreleased.
   static View* createWithFrameSize(const std::string& viewName, const Size& framePixels);
 
+  // The colour, depth and stencil bits the platform's GL context is made with (every view).
   static void setGLContextAttrs(const GLContextAttrs& attrs);
   static GLContextAttrs getGLContextAttrs();
   // Frame size (pixels) that create() uses; the launch sequence sets it (the device's frame, or
@@ -38,18 +42,24 @@ class View : public Ref {
   // the frame cleared to barColor. Off by default (the policy alone decides, as on the phone).
   // Applies to every view, at once.
   static void setLetterbox(bool on, const Color4B& barColor = Color4B(0, 0, 0, 255));
+  // What setLetterbox set.
   static bool isLetterbox();
   static Color4B getLetterboxColor();
 
+  // The name it was made with.
   const std::string& getViewName() const { return name_; }
+  // The frame in pixels (the window or device resized); the design layout follows at once.
   void setFrameSize(const Size& pixels);
   const Size& getFrameSize() const { return frameSize_; }
+  // Lays the screens out for a design of width x height units under policy.
   void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
   // The design size after the policy (width adjusted to the visible width).
   const Size& getDesignResolutionSize() const { return designSize_; }
+  // The part of the design that is on screen, in design units.
   Size getVisibleSize() const;
+  // Its bottom left corner (0, 0).
   Vec2 getVisibleOrigin() const;
-  // Pixels per design unit.
+  // Pixels per design unit, horizontally and vertically.
   float getScaleX() const { return scaleX_; }
   float getScaleY() const { return scaleY_; }
   // Where the design area is drawn, in frame pixels with the origin top left: the whole frame
