@@ -2,6 +2,7 @@
 // its implementation lives here).
 #include "engine/render/texture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -9,7 +10,6 @@
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
-#define STBI_FAILURE_USERMSG
 // Only PNG is ever decoded (createWithImageData checks the header first); the cap on each side
 // also holds inside the decoder.
 #define STBI_ONLY_PNG
@@ -125,6 +125,34 @@ Texture* Texture::createWithImageData(const uint8_t* data, size_t size, const st
   if (headerW > static_cast<uint32_t>(kMaxSide) || headerH > static_cast<uint32_t>(kMaxSide))
     return refuse(std::to_string(headerW) + "x" + std::to_string(headerH) + " pixels, more than " +
                   std::to_string(kMaxSide) + " a side");
+  // Empty IDAT chunks carry nothing, but the decoder copies from them to a null buffer
+  // (undefined even for no bytes): decode a copy without them.
+  auto emptyIdat = [&](size_t at) {
+    return be32(data + at) == 0 && std::memcmp(data + at + 4, "IDAT", 4) == 0;
+  };
+  bool hasEmptyIdat = false;
+  for (size_t at = 8; at + 12 <= size && !hasEmptyIdat;) {
+    hasEmptyIdat = emptyIdat(at);
+    const uint64_t next = at + 12 + uint64_t{be32(data + at)};
+    if (next > size) break;
+    at = static_cast<size_t>(next);
+  }
+  std::vector<uint8_t> stripped;
+  if (hasEmptyIdat) {
+    stripped.assign(data, data + 8);
+    size_t at = 8;
+    for (; at + 12 <= size;) {
+      const uint64_t next = at + 12 + uint64_t{be32(data + at)};
+      if (next > size) break;
+      if (!emptyIdat(at)) stripped.insert(stripped.end(), data + at, data + next);
+      at = static_cast<size_t>(next);
+    }
+    stripped.insert(stripped.end(), data + at, data + size);
+  }
+  if (!stripped.empty()) {
+    data = stripped.data();
+    size = stripped.size();
+  }
   int w = 0, h = 0, channels = 0;
   stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
   if (pixels == nullptr) return refuse(std::string("damaged PNG (") + stbi_failure_reason() + ")");
