@@ -1,9 +1,11 @@
 // Inflate: gzip and zlib streams through stb_image's inflater, into buffers that grow up to the
-// caller's cap (the inflater refuses to write past the end of the buffer it is given).
+// caller's cap (the inflater refuses to write past the end of the buffer it is given, and says
+// so apart from damage: stb_image is built with its terse failure reasons).
 #include "engine/core/inflate.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "stb_image.h"
 
