@@ -337,6 +337,7 @@ TEST_F(RenderCpuTest, NodesAtScaleZeroAreNotDrawn) {
 
 TEST_F(RenderCpuTest, AtlasImagesAreRegionsOfOnePageAndBatchTogether) {
   TextureCache* cache = Director::getInstance()->getTextureCache();
+  const unsigned long before = cache->decodeCount();  // the cache outlives each test's director
   ASSERT_TRUE(cache->loadAtlasIndex("two_images.atlas"));
   Sprite* red = Sprite::create("red_blue_4x2.png");
   Sprite* green = Sprite::create("green_2x2.png");
@@ -345,7 +346,7 @@ TEST_F(RenderCpuTest, AtlasImagesAreRegionsOfOnePageAndBatchTogether) {
   Texture* page = red->getTexture()->getPage();
   ASSERT_NE(page, red->getTexture());
   EXPECT_EQ(green->getTexture()->getPage(), page);
-  EXPECT_EQ(cache->decodeCount(), 2u) << "each file decoded once, for the page";
+  EXPECT_EQ(cache->decodeCount(), before + 2) << "each file decoded once, for the page";
   ASSERT_EQ(page->getWidth(), 16);
 
   // The image sits at its place, its edge repeated two pixels outwards; the rest is clear.
