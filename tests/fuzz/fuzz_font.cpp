@@ -14,8 +14,9 @@ namespace {
 
 // The game's label texts: digits and counts, upper-case answers, words of its popups, and a
 // few characters beyond ASCII.
-const char* const kTexts[] = {"0123456789/", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz",
-                              "WAVE To AV Ta", "Not enough coins!\nWatch a video?", "CAF\xC3\x89 \xE2\x82\xAC"};
+const char* const kTexts[] = {
+    "0123456789/",   "ABCDEFGHIJKLMNOPQRSTUVWXYZ",        "abcdefghijklmnopqrstuvwxyz",
+    "WAVE To AV Ta", "Not enough coins!\nWatch a video?", "CAF\xC3\x89 \xE2\x82\xAC"};
 
 }  // namespace
 
@@ -32,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       font->measure(text, 40, w, h);
       std::vector<uint8_t> coverage;
       int gw = 0, gh = 0, xo = 0, yo = 0;
-      for (const char* c = text; *c; ++c) font->rasterize(static_cast<unsigned char>(*c), 40, coverage, gw, gh, xo, yo);
+      for (const char* c = text; *c; ++c)
+        font->rasterize(static_cast<unsigned char>(*c), 40, coverage, gw, gh, xo, yo);
     }
     std::vector<uint8_t> coverage;
     int gw = 0, gh = 0, xo = 0, yo = 0;

@@ -22,8 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::show(scene, 1);
   engine::Texture* texture = director->getTextureCache()->addImage(file);
   if (texture != nullptr &&
-      (texture->getWidth() > engine::Texture::kMaxSide || texture->getHeight() > engine::Texture::kMaxSide ||
-       texture->getPixels().size() != static_cast<size_t>(texture->getWidth()) * texture->getHeight() * 4u))
+      (texture->getWidth() > engine::Texture::kMaxSide ||
+       texture->getHeight() > engine::Texture::kMaxSide ||
+       texture->getPixels().size() !=
+           static_cast<size_t>(texture->getWidth()) * texture->getHeight() * 4u))
     __builtin_trap();
   fuzz::endEngine();
   return 0;

@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (effect != nullptr) scene->addChild(effect);
   fuzz::show(scene, 10);
   engine::Texture* texture = effect != nullptr ? effect->getTexture() : nullptr;
-  if (texture != nullptr &&
-      (texture->getWidth() > engine::Texture::kMaxSide || texture->getHeight() > engine::Texture::kMaxSide))
+  if (texture != nullptr && (texture->getWidth() > engine::Texture::kMaxSide ||
+                             texture->getHeight() > engine::Texture::kMaxSide))
     __builtin_trap();
   fuzz::endEngine();
   return 0;

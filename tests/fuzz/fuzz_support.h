@@ -22,7 +22,8 @@
 
 namespace fuzz {
 
-// Counts quads and sums every texel of each texture drawn (what an upload reads).
+// Counts quads and reads each drawn texture's pixels at both ends, as an upload of width x
+// height texels would (the buffer must hold exactly that many).
 class CountingRenderer : public engine::Renderer {
  public:
   size_t quads = 0;
@@ -32,8 +33,13 @@ class CountingRenderer : public engine::Renderer {
   void submit(engine::Texture* texture, const engine::BlendFunc&,
               const std::vector<engine::Quad>& batch, const engine::Rect*) override {
     quads += batch.size();
-    if (texture != nullptr)
-      for (uint8_t b : texture->getPixels()) texels += b;
+    if (texture == nullptr) return;
+    engine::Texture* page = texture->getPage();
+    const std::vector<uint8_t>& pixels = page->getPixels();
+    const size_t want = static_cast<size_t>(page->getWidth()) * page->getHeight() * 4u;
+    if (pixels.empty()) return;  // pixels already handed over, or an empty image
+    if (pixels.size() != want) __builtin_trap();
+    texels += pixels.front() + pixels.back();
   }
 };
 
