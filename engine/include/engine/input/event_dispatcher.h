@@ -20,7 +20,9 @@ enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 class EventDispatcher {
  public:
+  // Enabled, no listeners, nothing queued.
   EventDispatcher();
+  // Releases every listener and touch it holds.
   ~EventDispatcher();
 
   // The scenes shown (the running one and the incoming one during a fade; either may be
@@ -33,28 +35,36 @@ class EventDispatcher {
   // Retains the listener and ties it to node: it is asked only while node is in the running scene
   // (or the incoming one), and removed when node dies.
   void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+  // Unregisters listener and releases it (once no dispatch runs); nothing when not registered.
   void removeEventListener(EventListener* listener);
+  // The same for every listener tied to node.
   void removeEventListenersForTarget(Node* node);
   // Pauses the listeners of node itself (not of its children).
   void pauseEventListenersForTarget(Node* node);
+  // Lets them be asked again.
   void resumeEventListenersForTarget(Node* node);
+  // Listeners registered for node (paused or not).
   size_t listenerCountForTarget(const Node* node) const;
 
   // While disabled (e.g. during a scene transition) nothing is delivered.
   void setEnabled(bool e) { enabled_ = e; }
+  // True unless setEnabled(false).
   bool isEnabled() const { return enabled_; }
 
   // Queue platform input (view pixels, origin top left).
   void queueTouch(TouchPhase phase, int id, const Vec2& viewPoint);
+  // A key going down (pressed) or up.
   void queueKey(KeyCode key, bool pressed);
   // Delivers everything queued, in order (called by the director each frame).
   void dispatchQueued();
   // Immediate delivery, for tests.
   void dispatchTouch(TouchPhase phase, int id, const Vec2& viewPoint);
+  // A key to every active keyboard listener, the top node's first, until one stops it.
   void dispatchKey(KeyCode key, bool pressed);
   // Cancels every claimed touch (listeners get cancelled).
   void cancelAllTouches();
 
+  // Unregisters every listener, forgets every touch and queued input, and enables delivery.
   void removeAll();
 
  private:

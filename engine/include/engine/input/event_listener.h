@@ -16,10 +16,14 @@ class Node;
 class EventListener : public Ref {
  public:
   enum class Type { TouchOneByOne, Keyboard };
+  // TouchOneByOne or Keyboard.
   Type getType() const { return type_; }
+  // A disabled listener is skipped (enabled by default).
   void setEnabled(bool e) { enabled_ = e; }
   bool isEnabled() const { return enabled_; }
+  // True while the dispatcher has its node's listeners paused.
   bool isPaused() const { return paused_; }
+  // The node it is tied to; nullptr before it is added and after it is removed.
   Node* getNode() const { return node_; }
 
  protected:
@@ -36,6 +40,7 @@ class EventListener : public Ref {
 
 class EventListenerTouchOneByOne : public EventListener {
  public:
+  // A listener with no callbacks, not swallowing. Autoreleased.
   static EventListenerTouchOneByOne* create();
   // A listener returning true from began claims the touch and gets its moved and ended (or
   // cancelled). With swallowing on, a claimed touch reaches no listener below.
@@ -43,6 +48,7 @@ class EventListenerTouchOneByOne : public EventListener {
   std::function<void(Touch*, Event*)> onTouchMoved;
   std::function<void(Touch*, Event*)> onTouchEnded;
   std::function<void(Touch*, Event*)> onTouchCancelled;
+  // Off by default.
   void setSwallowTouches(bool s) { swallow_ = s; }
   bool isSwallowTouches() const { return swallow_; }
 
@@ -56,6 +62,7 @@ class EventListenerTouchOneByOne : public EventListener {
 
 class EventListenerKeyboard : public EventListener {
  public:
+  // A listener with no callbacks. Autoreleased.
   static EventListenerKeyboard* create();
   std::function<void(KeyCode, Event*)> onKeyPressed;
   std::function<void(KeyCode, Event*)> onKeyReleased;

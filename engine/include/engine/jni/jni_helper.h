@@ -15,7 +15,9 @@ struct JniMethodInfo {
 
 class JniHelper {
  public:
+  // The VM the lookups use (not owned; nullptr: none, every lookup fails quietly).
   static void setJavaVM(JavaVM* vm);
+  // The VM set last, or nullptr.
   static JavaVM* getJavaVM();
   // The calling thread's environment, attaching the thread if needed; nullptr without a VM.
   static JNIEnv* getEnv();
