@@ -176,6 +176,15 @@ void Button::onEnded(Touch* touch) {
   }
 }
 
+void Button::click() {
+  if (!touchEnabled_ || !isRunning() || !clickListener_) return;
+  // The listener may replace the scene or remove the button; keep it alive until it returns.
+  retain();
+  std::function<void(Node*)> listener = clickListener_;
+  listener(this);
+  release();
+}
+
 void Button::onCancelled(Touch* touch) {
   if (touch->getId() != touchId_) return;
   touchId_ = -1;

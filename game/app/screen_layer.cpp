@@ -1,9 +1,54 @@
 // Screen_Layer: visible size, design points, touch point and listener wiring shared by screens.
 #include "game/app/screen_layer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/director/director.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/event_listener.h"
+#include "engine/scene/scene.h"
+#include "game/app/keyboard_play.h"
+
+namespace {
+// Every live screen, so that hosts can ask the running one whether it takes letters.
+std::vector<Screen_Layer*> g_screens;
+}  // namespace
+
+Screen_Layer::Screen_Layer() { g_screens.push_back(this); }
+
+Screen_Layer::~Screen_Layer() {
+  g_screens.erase(std::remove(g_screens.begin(), g_screens.end(), this), g_screens.end());
+}
+
+bool Screen_Layer::runningScreenTakesLetters() {
+  engine::Director* director = engine::Director::getInstance();
+  if (director->isTransitionRunning()) return false;
+  engine::Scene* running = director->getRunningScene();
+  for (Screen_Layer* screen : g_screens) {
+    if (running != nullptr && screen->getParent() == running && screen->takesLetters()) return true;
+  }
+  return false;
+}
+
+bool Screen_Layer::keyTouchPoint(const engine::Node* node, engine::Vec2* point) const {
+  if (node == nullptr) return false;
+  engine::Rect box = node->getBoundingBox();
+  if (node->getParent() != nullptr && node->getParent() != this) {
+    engine::Vec2 a = convertToNodeSpace(node->getParent()->convertToWorldSpace(box.origin));
+    engine::Vec2 b = convertToNodeSpace(
+        node->getParent()->convertToWorldSpace(engine::Vec2(box.getMaxX(), box.getMaxY())));
+    box = engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
+                       std::abs(b.y - a.y));
+  }
+  const float x0 = std::max(box.getMinX(), 0.0f), y0 = std::max(box.getMinY(), 0.0f);
+  const float x1 = std::min(box.getMaxX(), Visible_Size.width);
+  const float y1 = std::min(box.getMaxY(), Visible_Size.height);
+  if (!(box.size.width > 0 && box.size.height > 0) || x1 <= x0 || y1 <= y0) return false;
+  *point = engine::Vec2((x0 + x1) / 2, (y0 + y1) / 2);
+  return true;
+}
 
 void Screen_Layer::readVisibleSize() {
   Visible_Size = engine::Director::getInstance()->getVisibleSize();
@@ -24,6 +69,9 @@ void Screen_Layer::listenToKeys() {
   auto* keys = engine::EventListenerKeyboard::create();
   keys->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) {
     onKeyReleased(key, event);
+  };
+  keys->onKeyPressed = [this](engine::KeyCode key, engine::Event*) {
+    if (game::isKeyboardPlay()) onPlayKey(key);
   };
   getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/geometry.h"
+#include "engine/input/key_code.h"
 #include "engine/scene/layer.h"
 
 namespace engine {
@@ -23,9 +24,22 @@ class Screen_Layer : public engine::Layer {
   float Scale_X = 1.0f;  // Visible_Size width / 768
   float Scale_Y = 1.0f;  // Visible_Size height / 1024
 
+  // Whether the screen of the running scene takes letter keys as letters now.
+  static bool runningScreenTakesLetters();
+
  protected:
-  Screen_Layer() = default;
-  ~Screen_Layer() override = default;
+  Screen_Layer();
+  ~Screen_Layer() override;
+
+  // Keyboard play (switched on by the host): a key pressed, without auto-repeat. Each screen
+  // turns the keys it knows into the tap they stand for; others do nothing.
+  virtual void onPlayKey(engine::KeyCode /*key*/) {}
+  // Whether letter keys are letters on this screen now (a play screen in play input).
+  virtual bool takesLetters() const { return false; }
+  // The point a key-standing-for-a-tap touches: the centre of the part of the node's box that
+  // is on screen (in the layer's coordinates), shown or not, as taps go by the box alone. False,
+  // with nothing set, when no part is on screen or the node has no extent.
+  bool keyTouchPoint(const engine::Node* node, engine::Vec2* point) const;
 
   // Takes the director's visible size and the two scale factors from it.
   void readVisibleSize();
@@ -34,7 +48,8 @@ class Screen_Layer : public engine::Layer {
   engine::Vec2 designPoint(float x, float y) const;
   // Stores the touch, in the layer's coordinates, in Touch_Location.
   void trackTouch(engine::Touch* touch);
-  // A keyboard listener with the layer's scene-graph priority that calls onKeyReleased.
+  // A keyboard listener with the layer's scene-graph priority that calls onKeyReleased, and
+  // onPlayKey on key-down when keyboard play is on.
   void listenToKeys();
   // A one-by-one touch listener with the layer's scene-graph priority that calls onTouchBegan,
   // onTouchMoved and onTouchEnded.

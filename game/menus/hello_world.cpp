@@ -62,6 +62,16 @@ void HelloWorld::load_btn(float /*dt*/) {
 
 bool HelloWorld::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
   trackTouch(touch);
+  pressAtTouch();
+  return true;
+}
+
+void HelloWorld::onPlayKey(engine::KeyCode key) {
+  if (key != engine::KeyCode::KEY_ENTER && key != engine::KeyCode::KEY_SPACE) return;
+  if (keyTouchPoint(Play_Btn, &Touch_Location)) pressAtTouch();
+}
+
+void HelloWorld::pressAtTouch() {
   if (Play_Btn->getBoundingBox().containsPoint(Touch_Location)) {
     if (MUSIC == 1) {
       engine::SoundEngine::getInstance()->playEffect("Click_1.mp3", false, 1.0f, 0.0f, 1.0f);
@@ -72,7 +82,6 @@ bool HelloWorld::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
                                  engine::ScaleTo::create(0.2f, Scale_X, Scale_Y)));
     game::follow(game::Route::TitlePlay);
   }
-  return true;
 }
 
 void HelloWorld::onTouchMoved(engine::Touch* touch, engine::Event* /*event*/) { trackTouch(touch); }

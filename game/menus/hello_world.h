@@ -43,6 +43,12 @@ class HelloWorld : public Screen_Layer {
  protected:
   HelloWorld() = default;
   ~HelloWorld() override;
+  // Keyboard play: Enter or Space touch the play button, once any part of it is on screen.
+  void onPlayKey(engine::KeyCode key) override;
+
+ private:
+  // The touch-down at Touch_Location: a press on the play button clicks, pulses and leaves.
+  void pressAtTouch();
   template <class T, class... Args>
   friend T* engine::createWithInit(Args&&... args);
 };

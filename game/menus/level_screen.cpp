@@ -179,6 +179,13 @@ void Level_Screen::onKeyReleased(engine::KeyCode key, engine::Event* /*event*/) 
   if (key == engine::KeyCode::KEY_BACK) game::follow(game::Route::PacksBackKey);
 }
 
+void Level_Screen::onPlayKey(engine::KeyCode key) {
+  const int digit = engine::digitForKeyCode(key);
+  if (digit >= 1 && digit <= 5 && Pack_Play_Btns_[digit - 1] != nullptr) {
+    Pack_Play_Btns_[digit - 1]->click();
+  }
+}
+
 bool Level_Screen::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
   trackTouch(touch);
   return true;

@@ -62,6 +62,8 @@ class Level_Screen : public Screen_Layer {
  protected:
   Level_Screen() = default;
   ~Level_Screen() override;
+  // Keyboard play: 1-5 click the packs' play buttons, as a tap on them does.
+  void onPlayKey(engine::KeyCode key) override;
   template <class T, class... Args>
   friend T* engine::createWithInit(Args&&... args);
 

@@ -24,6 +24,53 @@ void Play_Screen::pressFeedback(engine::Node* button) {
                                engine::ScaleTo::create(0.2f, Scale_X, Scale_Y)));
 }
 
+bool Play_Screen::touchByKey(const engine::Node* node) {
+  engine::Vec2 point;
+  if (!keyTouchPoint(node, &point)) return false;
+  Touch_Location = point;
+  if (Input_Open) {
+    dispatchPlayInput();
+  } else {
+    dispatchPopupInput();
+  }
+  return true;
+}
+
+void Play_Screen::onPlayKey(engine::KeyCode key) {
+  if (leaving_) return;
+  if (Input_Open) {
+    if (const char letter = engine::letterForKeyCode(key)) {
+      for (int i = 0; i < kTiles; ++i) {
+        if (Letter_State[i] == kInPool && Pool_Letters[i] == letter) {
+          touchByKey(Letter_Tile[i]);
+          return;
+        }
+      }
+    } else if (key == engine::KeyCode::KEY_BACKSPACE) {
+      for (int s = Name_Length - 1; s >= 0; --s) {
+        if (Answer_Filled[s] != 1) continue;
+        for (int i = 0; i < kTiles; ++i) {
+          if (Letter_State[i] == kPlaced && Letter_Label[i]->getTag() == s) {
+            touchByKey(Letter_Tile[i]);
+            return;
+          }
+        }
+        return;
+      }
+    }
+    return;
+  }
+  if (key == engine::KeyCode::KEY_ENTER || key == engine::KeyCode::KEY_SPACE) {
+    for (const engine::Node* button :
+         {static_cast<engine::Node*>(Next_Btn), static_cast<engine::Node*>(Popup_Yes_Btn),
+          static_cast<engine::Node*>(Popup_Ok_Btn)}) {
+      if (touchByKey(button)) return;
+    }
+  } else if (key == engine::KeyCode::KEY_N) {
+    touchByKey(Popup_No_Btn);
+  }
+}
+
 bool Play_Screen::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
   trackTouch(touch);
   // The mode is read once: a row that closes play input does not switch the rows of this touch.

@@ -119,6 +119,11 @@ class Play_Screen : public Screen_Layer {
  protected:
   explicit Play_Screen(const Category_Row& row) : row_(&row) {}
   ~Play_Screen() override = default;
+  // Keyboard play. In play input a letter touches the first pool tile (lowest index) with that
+  // letter and Backspace the tile in the highest filled slot; otherwise Enter or Space touch
+  // NEXT, YES or OK, whichever is open, and N touches NO. Each is the tap it stands for.
+  void onPlayKey(engine::KeyCode key) override;
+  bool takesLetters() const override { return Input_Open && !leaving_; }
 
  private:
   void setUpLevel();
@@ -147,6 +152,8 @@ class Play_Screen : public Screen_Layer {
   void closePopup(engine::Sprite* const* nodes, int count);
   void dispatchPlayInput();
   void dispatchPopupInput();
+  // A touch-down on the node, as a tap there would be; false when no part of it is on screen.
+  bool touchByKey(const engine::Node* node);
   // A tap on a hint button whose ready flag is set.
   void tapHint(engine::Sprite* button, bool* ready, bool affordable, int choice);
 

@@ -12,6 +12,7 @@
 #include "engine/director/view.h"
 #include "engine/platform/desktop/desktop_platform.h"
 #include "engine/store/settings_store.h"
+#include "game/app/keyboard_play.h"
 #include "host/desktop/progress_cli.h"
 #include "host/native/native_host.h"
 
@@ -30,7 +31,9 @@ const char* kUsage =
     "  --import FILE     load progress and coins from FILE and exit (asks before\n"
     "                    lowering any of them; --yes does not ask)\n"
     "  --help            show this text\n"
-    "Keys: Escape is the back key. Click or touch to play.\n";
+    "Keys: letters type on a play screen, Backspace takes the last letter back; Enter or Space\n"
+    "is PLAY, NEXT, YES or OK, N is NO; 1-5 open the packs; Escape is the back key.\n"
+    "F11 or Alt+Enter toggles fullscreen. Click or touch to play.\n";
 
 // The repository's assets folder, compiled in by CMake; PICNAME_ASSETS overrides it and
 // ./assets is the fallback (see FileUtils::defaultAssetRoot).
@@ -120,6 +123,7 @@ int main(int argc, char** argv) {
   host::NativeHost nativeHost(hostOptions);
   // The whole 768 x 1024 frame at the largest size the window allows, whatever its shape.
   engine::View::setLetterbox(true, host::kBarColor);
+  game::setKeyboardPlay(true);
   engine::DesktopPlatform platform(options);
   return platform.run();
 }

@@ -17,10 +17,12 @@ namespace {
 
 const char* kUsage =
     "usage: picname-sim [--assets DIR] [--data DIR] [--screen WxH] [--host none|jvm] [--seed N]\n"
-    "                   [--script FILE] [--letterbox]\n"
+    "                   [--script FILE] [--letterbox] [--keyboard]\n"
     "       picname-sim --commands   (the command table, as in the README)\n"
     "  --letterbox: the whole 768x1024 frame, scaled to fit the screen and centred, as the\n"
     "               desktop window and the page show it (bars around it; taps on them do nothing)\n"
+    "  --keyboard:  keyboard play, as the desktop window and the page have it (letters,\n"
+    "               backspace, enter, space, n and 1-5 stand for taps)\n"
     "Commands come one a line from FILE or standard input ('#' starts a comment):\n";
 
 // The repository's assets folder, compiled in by CMake; PICNAME_ASSETS overrides it and
@@ -71,6 +73,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--letterbox") {
       options.letterbox = true;
+      continue;
+    }
+    if (arg == "--keyboard") {
+      options.keyboard = true;
       continue;
     }
     if (i + 1 >= argc) return usageError(arg + " needs a value");

@@ -22,6 +22,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
 #include "engine/store/settings_store.h"
+#include "game/app/keyboard_play.h"
 #include "host/harness/game_process.h"
 #include "host/harness/temp_dir.h"
 #include "host/native/native_host.h"
@@ -113,6 +114,7 @@ bool Session::start(std::string* error) {
   storePath_ = options_.dataDir + "/settings.txt";
 
   if (options_.letterbox) engine::View::setLetterbox(true, host::kBarColor);
+  game::setKeyboardPlay(options_.keyboard);
   if (options_.seeded) random_ = std::make_unique<engine::SeededRandomSource>(options_.seed);
   harness::GameSetup setup;
   setup.assetsDir = options_.assetsDir;
@@ -233,21 +235,34 @@ const std::vector<Session::Command>& Session::commands() {
        "`nodes`, e.g. `Play_Btn`, `Pack_Play_Btn[0]`, `Letter_Tile[3]`); an error if there is no "
        "such node or its centre is off the device's screen"},
       {{"key"},
-       "back|a..z",
+       "back|a..z|backspace|enter|space|0..9",
        true,
        [](Session& s, const Words& words, std::string* error) {
-         if (words.size() != 2) return fail(error, "key wants 'back' or a letter a-z");
+         const char* want = "key wants back, a letter a-z, backspace, enter, space or a digit 0-9";
+         if (words.size() != 2) return fail(error, want);
          const std::string& k = words[1];
+         engine::KeyCode code = engine::KeyCode::KEY_NONE;
          if (k == "back") {
-           s.platform_->key(engine::KeyCode::KEY_BACK);
+           code = engine::KeyCode::KEY_BACK;
+         } else if (k == "backspace") {
+           code = engine::KeyCode::KEY_BACKSPACE;
+         } else if (k == "enter") {
+           code = engine::KeyCode::KEY_ENTER;
+         } else if (k == "space") {
+           code = engine::KeyCode::KEY_SPACE;
          } else if (k.size() == 1 && k[0] >= 'a' && k[0] <= 'z') {
-           s.platform_->key(engine::keyCodeForLetter(static_cast<char>(k[0] - 'a' + 'A')));
-         } else {
-           return fail(error, "key wants 'back' or a letter a-z (got '" + k + "')");
+           code = engine::keyCodeForLetter(static_cast<char>(k[0] - 'a' + 'A'));
+         } else if (k.size() == 1) {
+           code = engine::keyCodeForDigit(k[0]);
          }
+         if (code == engine::KeyCode::KEY_NONE)
+           return fail(error, std::string(want) + " (got '" + k + "')");
+         s.platform_->key(code);
          return Result::Ok;
        },
-       "press and release of the back key (`key back`) or a letter key (`key a` … `key z`)"},
+       "press and release of the back key (`key back`), a letter key (`key a` … `key z`), "
+       "Backspace, Enter, Space or a digit key; the game plays the keys other than back only "
+       "with `--keyboard`"},
       {{"background", "foreground"},
        "",
        true,

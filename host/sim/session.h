@@ -35,6 +35,8 @@ struct Options {
   uint64_t seed = 0;
   // The framed hosts' way of showing the game (View::setLetterbox); off: the phone's.
   bool letterbox = false;
+  // Keyboard play, as the desktop window and the page have it (game::setKeyboardPlay).
+  bool keyboard = false;
 };
 
 class Session {

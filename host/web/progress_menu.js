@@ -55,6 +55,7 @@
   var canvas = document.getElementById('canvas');
   // The game draws its 3:4 frame as large as fits, centred in the canvas; the rest are bars.
   function place() {
+    // The canvas fills the window; the game's 3:4 frame is centred in it, bars around it.
     var r = canvas.getBoundingClientRect();
     var fw = Math.min(r.width, r.height * 3 / 4), fh = fw * 4 / 3;
     var left = r.left + (r.width - fw) / 2, top = r.top + (r.height - fh) / 2;

@@ -257,6 +257,26 @@ async function framing(browser) {
     await game.tap(s, 'Letter_Tile[0]');
     s = await game.waitFor('a tile placed', (t) => t.members.Filled_Count === before + 1, 3000);
     check('a click on a tile after the resizes places it', s.members.Filled_Count === before + 1);
+
+    // Keyboard play: Backspace takes the tile back; the answer typed letter by letter completes
+    // the level; Enter is NEXT.
+    await game.page.keyboard.press('Backspace');
+    s = await game.waitFor('the tile taken back', (t) => t.members.Filled_Count === before, 3000);
+    const answer = String.fromCharCode(...s.members.Name_Chars.slice(0, s.members.Name_Length));
+    const coins = s.globals.COIN_STORE;
+    for (const c of answer.toLowerCase()) await game.page.keyboard.press(c);
+    s = await game.waitFor('the typed answer checked', (t) => t.members.Correct_Count === t.members.Name_Length, 5000);
+    s = await game.settle('Play_Scene_1', 'Next_Btn', 5000);
+    await game.page.waitForTimeout(600);
+    s = await game.state();
+    await game.shot('keyboard-complete.png');
+    check(`typing ${answer} on the keyboard completes the level`, s.globals.COIN_STORE === coins + 10 &&
+          onScreen(s.nodes.Next_Btn.box, s), `coins ${coins} -> ${s.globals.COIN_STORE}`);
+    game.events = [];
+    await game.page.keyboard.press('Enter');
+    s = await game.waitFor('the next level', (t) => t.scene === 'Play_Scene_1' && !t.transition &&
+                           game.eventsOf('scene', (e) => e.to === 'Play_Scene_1' && e.fade === 0.5).length === 1, 5000);
+    check('Enter on the completion panel is NEXT', s.members.Input_Open && s.members.Filled_Count === 0);
   } catch (e) {
     check('framing run ended', false, e.message);
     await game.shot('framing-failure.png').catch(() => {});

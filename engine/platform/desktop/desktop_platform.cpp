@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "engine/audio/sdl_mixer/sdl_mixer_sound_engine.h"
@@ -41,6 +42,7 @@ struct DesktopPlatform::State {
   bool background = false;
   bool mouseDown = false;
   std::map<SDL_FingerID, int> fingers;  // SDL finger -> engine touch id (the mouse is 0)
+  std::set<SDL_Keycode> hostKeys;       // keys down that the host took
   int nextFinger = 1;
 };
 
@@ -83,6 +85,13 @@ KeyCode keyFor(SDL_Keycode sym) {
     return keyCodeForLetter(static_cast<char>('A' + (sym - SDLK_a)));
   if (sym == SDLK_SPACE) return KeyCode::KEY_SPACE;
   if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) return KeyCode::KEY_ENTER;
+  if (sym == SDLK_BACKSPACE) return KeyCode::KEY_BACKSPACE;
+  if (sym >= SDLK_0 && sym <= SDLK_9)
+    return keyCodeForDigit(static_cast<char>('0' + (sym - SDLK_0)));
+  if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) {
+    return keyCodeForDigit(static_cast<char>('1' + (sym - SDLK_KP_1)));
+  }
+  if (sym == SDLK_KP_0) return KeyCode::KEY_0;
   return KeyCode::KEY_NONE;
 }
 
@@ -243,6 +252,15 @@ int DesktopPlatform::run() {
     s.lifecycle.enterForeground();
   };
 
+  // F11 and Alt+Enter: the desktop's own size without a border, and back.
+  auto toggleFullscreen = [&]() {
+    const bool full = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(s.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      logWarning("desktop: cannot %s fullscreen (%s)", full ? "leave" : "enter", SDL_GetError());
+    }
+    applyDrawableSize();
+  };
+
   EventDispatcher* input = director->getEventDispatcher();
   const Uint64 freq = SDL_GetPerformanceFrequency();
   Uint64 last = SDL_GetPerformanceCounter();
@@ -322,8 +340,27 @@ int DesktopPlatform::run() {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
           if (e.key.repeat) break;
-          KeyCode key = keyFor(e.key.keysym.sym);
-          if (key != KeyCode::KEY_NONE) input->queueKey(key, e.type == SDL_KEYDOWN);
+          const bool down = e.type == SDL_KEYDOWN;
+          const SDL_Keycode sym = e.key.keysym.sym;
+          const Uint16 mods = e.key.keysym.mod;
+          const bool ctrl = (mods & (KMOD_CTRL | KMOD_GUI)) != 0;
+          const bool alt = (mods & KMOD_ALT) != 0;
+          const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+          if (sym == SDLK_F11 || (alt && enter)) {
+            if (down) toggleFullscreen();
+            break;
+          }
+          KeyCode key = keyFor(sym);
+          if (key == KeyCode::KEY_NONE) break;
+          // The host may take a key for itself (the sound toggle); its release is the host's too.
+          if (down && options_.onKeyDown && options_.onKeyDown(key, ctrl)) {
+            s.hostKeys.insert(sym);
+            break;
+          }
+          if (!down && s.hostKeys.erase(sym) > 0) break;
+          // Shortcuts with Ctrl or Alt are not play.
+          if ((ctrl || alt) && key != KeyCode::KEY_BACK) break;
+          input->queueKey(key, down);
           break;
         }
         default:

@@ -149,10 +149,12 @@ struct WebPlatform::Callbacks {
       code = KeyCode::KEY_ENTER;
     } else if (std::strcmp(e->key, " ") == 0) {
       code = KeyCode::KEY_SPACE;
+    } else if (std::strcmp(e->key, "Backspace") == 0) {
+      code = KeyCode::KEY_BACKSPACE;
     } else if (e->key[0] != '\0' && e->key[1] == '\0' && !e->ctrlKey && !e->metaKey && !e->altKey) {
       char c = e->key[0];
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      code = keyCodeForLetter(c);
+      code = c >= '0' && c <= '9' ? keyCodeForDigit(c) : keyCodeForLetter(c);
     }
     if (code == KeyCode::KEY_NONE) return EM_FALSE;
     if (!e->repeat) {

@@ -36,9 +36,26 @@ enum class KeyCode : int {
   KEY_Z,
   KEY_SPACE = 200,
   KEY_ENTER = 201,
+  KEY_BACKSPACE = 202,
+  KEY_0 = 210,
+  KEY_1,
+  KEY_2,
+  KEY_3,
+  KEY_4,
+  KEY_5,
+  KEY_6,
+  KEY_7,
+  KEY_8,
+  KEY_9,
 };
 
 // KEY_A + (letter - 'A') for letters, KEY_NONE otherwise.
 KeyCode keyCodeForLetter(char letter);
+// The letter 'A'..'Z' of a letter key, 0 for any other key.
+char letterForKeyCode(KeyCode key);
+// KEY_0 + digit for '0'..'9', KEY_NONE otherwise.
+KeyCode keyCodeForDigit(char digit);
+// 0..9 for the digit keys, -1 for any other key.
+int digitForKeyCode(KeyCode key);
 
 }  // namespace engine

@@ -32,6 +32,9 @@ class Button : public Node {
   void addClickEventListener(const std::function<void(Node*)>& listener) {
     clickListener_ = listener;
   }
+  // Clicks the button as a finished tap on it would (a key standing for the tap): the click
+  // listener runs when touch is enabled and the button is in a running screen.
+  void click();
 
   // Tint and opacity apply to the button's images.
   void setColor(const Color3B& c) override;

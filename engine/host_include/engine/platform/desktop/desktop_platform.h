@@ -4,7 +4,10 @@
 // foreground.
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "engine/input/key_code.h"
 
 namespace engine {
 
@@ -21,6 +24,9 @@ struct DesktopOptions {
   std::string screenshot;
   // Window title; empty = the product's name.
   std::string title;
+  // Asked first on every key press (without auto-repeat) the game could get, with whether Ctrl
+  // (or the system key) is held; true keeps the press and its release from the game.
+  std::function<bool(KeyCode key, bool ctrl)> onKeyDown;
 };
 
 class DesktopPlatform {
