@@ -1,12 +1,13 @@
 // Keyboard play, switched on by the desktop and web hosts: every key stands for one tap and goes
 // through that tap's path, so the screens behave exactly as under the same taps. Off (the phone's
 // way) the keys do nothing.
+#include "game/app/keyboard_play.h"
+
 #include <string>
 #include <vector>
 
 #include "engine/director/director.h"
 #include "engine/input/key_code.h"
-#include "game/app/keyboard_play.h"
 #include "game/app/routes.h"
 #include "game/menus/hello_world.h"
 #include "play_test_support.h"
