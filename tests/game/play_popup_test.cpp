@@ -1,12 +1,19 @@
 // Pop-ups and coins: the info pop-up for an unaffordable hint, the hint pop-up behind the coin
 // counter with its rewarded video, the bounce-eased opening and closing during which no input
 // arrives, the single pending purchase, and rewarded coins credited by the per-frame routine.
+#include <jni.h>
+
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/actions/easing.h"
 #include "engine/input/key_code.h"
 #include "play_test_support.h"
+
+extern "C" JNIEXPORT void JNICALL Java_org_gamehost_cpp_AppActivity_coinReward(JNIEnv*, jobject);
 
 namespace {
 
@@ -294,6 +301,38 @@ TEST_F(PlayPopupTest, EveryFrameStoresAndShowsTheBalance) {
   platform->stepFrames(1);
   EXPECT_EQ(storedOnDisk(COIN_STORE_KEY), 777);
   EXPECT_EQ(p->Coin_Label->getString(), "777");
+}
+
+// The host calls the reward callback from its own thread, 10 000 times, while frames run: each
+// frame that consumed a raised flag credits exactly 100 (calls that land while the flag is still
+// up merge into one). Also run under ThreadSanitizer (tools/test), which must see no race.
+TEST_F(PlayPopupTest, RewardsFromANativeThreadWhileFramesRunCreditOneHundredPerConsumedFlag) {
+  openCat();
+  const int start = COIN_STORE;
+  std::atomic<bool> done{false};
+  std::thread host([&done] {
+    for (int i = 0; i < 10000; ++i) {
+      Java_org_gamehost_cpp_AppActivity_coinReward(nullptr, nullptr);
+      if (i % 8 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    done = true;
+  });
+  int credited = 0, frames = 0;
+  bool onlyHundreds = true;
+  while (!done.load() || Play_Scene_1::reward.load()) {
+    const int before = COIN_STORE;
+    platform->stepFrames(1);
+    ++frames;
+    const int delta = COIN_STORE - before;
+    if (delta == 100) ++credited;
+    if (delta != 0 && delta != 100) onlyHundreds = false;
+  }
+  host.join();
+  EXPECT_TRUE(onlyHundreds);
+  EXPECT_GT(credited, 1);
+  EXPECT_LE(credited, frames);
+  EXPECT_EQ(COIN_STORE, start + 100 * credited);
+  EXPECT_EQ(storedOnDisk(COIN_STORE_KEY), COIN_STORE);
 }
 
 }  // namespace
