@@ -16,7 +16,7 @@ class Inspector {
   virtual ~Inspector() = default;
   // A node the screen names, e.g. "Play_Btn", "Letter_Tile[3]". nullptr nodes are reported as null.
   virtual void node(const std::string& name, const Node* node) = 0;
-  // Scalar and array members by their names.
+  // Scalar and array members by their names, one overload per kind of value.
   virtual void member(const std::string& name, int value) = 0;
   virtual void member(const std::string& name, float value) = 0;
   virtual void member(const std::string& name, bool value) = 0;

@@ -17,8 +17,10 @@ class Label : public Node {
   static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize);
   const char* getClassName() const override { return "Label"; }
 
+  // New text; the content size is measured again.
   void setString(const std::string& text);
   const std::string& getString() const { return text_; }
+  // The font's asset name and its size in design units, as created.
   const std::string& getFontFile() const { return fontFile_; }
   float getFontSize() const { return fontSize_; }
 
@@ -26,7 +28,9 @@ class Label : public Node {
   void setTextColor(const Color4B& c);
   // Drop shadow: colour, offset in the label's units (e.g. (2,-2)), blur radius (0 = sharp).
   void enableShadow(const Color4B& color, const Size& offset, int blurRadius);
+  // No shadow (the default).
   void disableShadow() { shadowEnabled_ = false; }
+  // The shadow as enableShadow set it.
   bool isShadowEnabled() const { return shadowEnabled_; }
   const Color4B& getShadowColor() const { return shadowColor_; }
   const Size& getShadowOffset() const { return shadowOffset_; }

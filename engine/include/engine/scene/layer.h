@@ -11,15 +11,19 @@ namespace engine {
 
 class Layer : public Node {
  public:
+  // A layer the size of the visible area. Autoreleased.
   static Layer* create();
   // Set-up hook; the base sets the content size to the visible size and anchor (0,0).
   bool init() override;
   const char* getClassName() const override { return "Layer"; }
 
+  // A touch began; true claims it (its moves and end come here). Claims nothing by default.
   virtual bool onTouchBegan(Touch* /*touch*/, Event* /*event*/) { return false; }
+  // A claimed touch moved, ended or was cancelled. Nothing by default.
   virtual void onTouchMoved(Touch* /*touch*/, Event* /*event*/) {}
   virtual void onTouchEnded(Touch* /*touch*/, Event* /*event*/) {}
   virtual void onTouchCancelled(Touch* /*touch*/, Event* /*event*/) {}
+  // A key went down or up. Nothing by default.
   virtual void onKeyPressed(KeyCode /*key*/, Event* /*event*/) {}
   virtual void onKeyReleased(KeyCode /*key*/, Event* /*event*/) {}
 

@@ -26,6 +26,7 @@ class ParticleEffect : public Node {
 
   // Number of live particles.
   int getParticleCount() const { return particleCount_; }
+  // The most particles alive at once (the file's maxParticles).
   int getTotalParticles() const { return totalParticles_; }
   // Particles emitted per second: maxParticles / particleLifespan.
   float getEmissionRate() const { return emissionRate_; }
@@ -39,6 +40,7 @@ class ParticleEffect : public Node {
   void stopSystem();
   // Drops every particle and starts emitting again from time 0.
   void resetSystem();
+  // The particles' image (nullptr for an empty effect) and the file it was made from.
   Texture* getTexture() const { return texture_; }
   const std::string& getFileName() const { return fileName_; }
 

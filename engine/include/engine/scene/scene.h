@@ -8,6 +8,7 @@ namespace engine {
 
 class Scene : public Node {
  public:
+  // An empty scene the size of the visible area. Autoreleased.
   static Scene* create();
   // A new scene holding one new L (made by L::create()) at z 0. When the layer's set-up fails the
   // scene stays empty and one line is logged.
