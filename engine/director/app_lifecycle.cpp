@@ -18,10 +18,14 @@ Application* AppLifecycle::application() const {
   return app;
 }
 
-AppConfig AppLifecycle::config() const {
+bool AppLifecycle::hasApplication() { return Application::getInstance() != nullptr; }
+
+AppConfig AppLifecycle::config() {
   Application* app = Application::getInstance();
   return app != nullptr ? app->getConfig() : AppConfig();
 }
+
+void AppLifecycle::endApplication() { delete Application::getInstance(); }
 
 bool AppLifecycle::prepare() {
   Application* app = application();

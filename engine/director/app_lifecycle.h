@@ -1,7 +1,9 @@
 // AppLifecycle: the launch, background and foreground sequence that every platform backend
 // (headless, desktop, web, phone) runs, so the application's hooks are called in one order under
 // one set of conditions everywhere. What differs stays with the platform: the frame size, whether
-// it makes the view before the launch (the phone's surface) and when it reports a change.
+// it makes the view before the launch (the phone's surface) and when it reports a change. The
+// application registers itself when constructed; this is the one place that reads the
+// registration, and ends the application for hosts that restart in one process.
 #pragma once
 
 #include <string>
@@ -18,8 +20,13 @@ class AppLifecycle {
 
   // The registered application; nullptr, with one error line, when there is none.
   Application* application() const;
+  // Whether an application is registered (no log line).
+  static bool hasApplication();
   // Its configuration (empty when there is no application).
-  AppConfig config() const;
+  static AppConfig config();
+  // Destroys the registered application (hosts and tests that start the game again in one
+  // process; a phone's process simply ends).
+  static void endApplication();
 
   // Before the platform makes its GL context: the application states the attributes it wants.
   // False (one error line) without an application.

@@ -41,10 +41,10 @@ std::string javaString(JNIEnv* env, jstring s) {
 
 // Opens the settings file in the host's data folder once both are known.
 void openStoreWhenReady() {
-  engine::Application* app = engine::Application::getInstance();
-  if (g_dataDir.empty() || app == nullptr) return;
+  if (g_dataDir.empty() || !engine::AppLifecycle::hasApplication()) return;
+  const std::string file = engine::AppLifecycle::config().settingsFile;
   engine::SettingsStore::getInstance()->open(
-      std::make_unique<engine::FileStoreBackend>(g_dataDir + "/" + app->getConfig().settingsFile));
+      std::make_unique<engine::FileStoreBackend>(g_dataDir + "/" + file));
   g_dataDir.clear();
 }
 
@@ -76,7 +76,7 @@ JNIEXPORT void JNICALL Java_org_gamehost_cpp_EngineBridge_nativeInit(JNIEnv* env
     JavaVM* vm = nullptr;
     if (env->GetJavaVM(&vm) == JNI_OK) engine::JniHelper::setJavaVM(vm);
   }
-  if (engine::Application::getInstance() == nullptr) engine_start_hook();
+  if (!engine::AppLifecycle::hasApplication()) engine_start_hook();
   openStoreWhenReady();
 }
 
@@ -91,7 +91,7 @@ JNIEXPORT void JNICALL Java_org_gamehost_cpp_EngineBridge_nativeSurfaceCreated(J
     if (director->getView() != nullptr) director->getView()->setFrameSize(frame);
     return;
   }
-  if (engine::Application::getInstance() == nullptr) {
+  if (!engine::AppLifecycle::hasApplication()) {
     engine::logWarning("android_entry: surface created before the start hook; launch skipped");
     return;
   }

@@ -130,18 +130,17 @@ DesktopPlatform::DesktopPlatform(DesktopOptions options) : options_(std::move(op
 DesktopPlatform::~DesktopPlatform() { delete state_; }
 
 std::string DesktopPlatform::settingsPath(const DesktopOptions& options) {
-  AppConfig config;
-  if (Application* app = Application::getInstance()) config = app->getConfig();
+  const AppConfig config = AppLifecycle::config();
   return options.dataDir.empty() ? FileStoreBackend::defaultPath(config.name, config.settingsFile)
                                  : options.dataDir + "/" + config.settingsFile;
 }
 
 int DesktopPlatform::run() {
-  if (Application::getInstance() == nullptr) {
+  if (!AppLifecycle::hasApplication()) {
     logError("desktop: no application object registered; nothing to run");
     return 1;
   }
-  const AppConfig config = Application::getInstance()->getConfig();
+  const AppConfig config = AppLifecycle::config();
 #ifdef __GLIBC__
   // Decoded images come and go a few MiB at a time. A fixed threshold keeps every such buffer in
   // memory of its own (the default one rises past them after the first is freed, and they then

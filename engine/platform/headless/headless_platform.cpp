@@ -91,7 +91,7 @@ void HeadlessPlatform::enterForeground() { lifecycle_->enterForeground(); }
 
 void endEngineProcess() {
   Director::reset();
-  delete Application::getInstance();
+  AppLifecycle::endApplication();
   SettingsStore::getInstance()->close();
 }
 

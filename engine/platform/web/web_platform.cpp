@@ -280,7 +280,7 @@ bool WebPlatform::open() {
   }
   SettingsStore::getInstance()->open(std::make_unique<LocalStorageBackend>(options_.storeKey));
 
-  if (Application::getInstance() != nullptr) s.lifecycle.prepare();
+  if (AppLifecycle::hasApplication()) s.lifecycle.prepare();
   fitCanvas();
   if (!createContext()) return false;
   s.rendererReady = s.renderer.init();
@@ -300,7 +300,7 @@ bool WebPlatform::open() {
 
 bool WebPlatform::launch() {
   if (state_->lifecycle.isLaunched()) return true;
-  if (Application::getInstance() == nullptr) {
+  if (!AppLifecycle::hasApplication()) {
     logError("web: no application object registered; nothing to run");
     return false;
   }
