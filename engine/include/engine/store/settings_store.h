@@ -23,6 +23,7 @@ class StoreBackend {
   // Stores the map durably; returns false when it could not, with what failed (naming the place)
   // in error. The store logs it.
   [[nodiscard]] virtual bool save(const std::map<std::string, int>& values, std::string& error) = 0;
+  // Where the data lives, for log lines (a path, a storage item name).
   virtual std::string describe() const = 0;
 
   // The two steps of load() a backend provides (public so that a wrapping backend can pass them
@@ -32,6 +33,7 @@ class StoreBackend {
     Text,        // text holds what is stored
     Unreadable,  // damaged without a text; why says what failed
   };
+  // Reads what is stored, as the enum says.
   virtual Fetch fetch(std::string& text, std::string& why) = 0;
   // Moves damaged data out of the way so that the next save starts afresh and nothing is lost.
   // where: the place it went to (or would have gone to); on false, error says why it did not.
@@ -46,9 +48,11 @@ class FileStoreBackend : public StoreBackend {
  public:
   static constexpr size_t kMaxFileBytes = 4u << 20;
 
+  // The store's file at path (its folder must exist for saves to work).
   explicit FileStoreBackend(std::string path);
   [[nodiscard]] bool save(const std::map<std::string, int>& values, std::string& error) override;
   std::string describe() const override { return path_; }
+  // The path it was made with.
   const std::string& path() const { return path_; }
   // The default file: $XDG_DATA_HOME/<folder>/<file> (or ~/.local/share/<folder>/<file>); the
   // folder is the product's name and the file its settings file (AppConfig).
@@ -64,7 +68,9 @@ class FileStoreBackend : public StoreBackend {
     std::function<int(int fd)> close;
     std::function<int(const char* from, const char* to)> rename;
   };
+  // The real system calls (the default).
   static Io systemIo();
+  // Replaces them for the next saves.
   void setIo(Io io) { io_ = std::move(io); }
 
   Fetch fetch(std::string& text, std::string& why) override;
@@ -78,6 +84,7 @@ class FileStoreBackend : public StoreBackend {
 class SettingsStore {
  public:
   enum class Op { Set, Flush };
+  // The one settings store of the process (a platform interface); never nullptr.
   static SettingsStore* getInstance();
   // Keys are one or more of A-Z a-z 0-9 _ . - ; setIntegerForKey ignores (and logs) any other.
   static bool isValidKey(const std::string& key);
@@ -86,10 +93,14 @@ class SettingsStore {
   void open(std::unique_ptr<StoreBackend> backend);
   // Drops the backend and every value (a store with no keys that keeps nothing).
   void close();
+  // The backend open() was given; nullptr when closed.
   StoreBackend* backend() const { return backend_.get(); }
 
+  // The value under key; defaultValue when absent.
   int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
+  // Sets the value in memory (flush() writes it); an invalid key is logged and ignored.
   void setIntegerForKey(const std::string& key, int value);
+  // True when the store holds key.
   bool hasKey(const std::string& key) const;
   // Writes through the backend when the contents changed since the last successful flush.
   // Returns false when the backend failed (the values stay in memory and are written next time).
@@ -98,6 +109,7 @@ class SettingsStore {
   bool flush();
   // The clock (seconds, any origin) that spaces retries; a steady clock by default.
   void setClock(std::function<double()> clock);
+  // Every key and value in memory.
   const std::map<std::string, int>& values() const { return values_; }
   // Number of times the backend actually wrote since open().
   unsigned long writeCount() const { return writes_; }

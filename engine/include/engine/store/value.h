@@ -16,7 +16,9 @@ using ValueMap = std::map<std::string, Value>;
 class Value {
  public:
   enum class Type { Null, Boolean, Integer, Real, String, Data, Array, Dictionary };
+  // A Null value.
   Value() = default;
+  // A value of each kind holding what it is given.
   static Value boolean(bool b);
   static Value integer(int64_t i);
   static Value real(double d);
@@ -25,15 +27,20 @@ class Value {
   static Value array(ValueVector v);
   static Value dictionary(ValueMap m);
 
+  // The kind of value held.
   Type getType() const { return type_; }
   bool isNull() const { return type_ == Type::Null; }
   bool isString() const { return type_ == Type::String; }
   // Conversions with plist-friendly defaults: numbers from numeric strings, 0 / "" otherwise.
+  // true for true, non-zero numbers and "true", "YES", "yes" or a non-zero numeric string.
   bool asBool() const;
+  // The number, rounded toward zero and clamped to int (non-finite: 0).
   int asInt() const;
   double asDouble() const;
   float asFloat() const { return static_cast<float>(asDouble()); }
+  // The text; numbers and booleans as they would be written.
   std::string asString() const;
+  // The bytes, elements or entries; empty for a value of another kind.
   const std::vector<uint8_t>& asData() const;
   const ValueVector& asArray() const;
   const ValueMap& asDictionary() const;

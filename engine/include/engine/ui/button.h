@@ -27,6 +27,7 @@ class Button : public Node {
   // A disabled button ignores new touches and drops the one it is tracking (no click).
   void setTouchEnabled(bool enabled);
   bool isTouchEnabled() const { return touchEnabled_; }
+  // True while a touch that began on it is held on it (the pressed image shows).
   bool isHighlighted() const { return highlighted_; }
   // Called with the button after a touch that began and ended on it.
   void addClickEventListener(const std::function<void(Node*)>& listener) {

@@ -18,6 +18,7 @@ class ScrollView : public Node {
   static ScrollView* create();
   const char* getClassName() const override { return "ScrollView"; }
 
+  // The scrolling direction (only Vertical exists; the default).
   void setDirection(Direction d) { direction_ = d; }
   Direction getDirection() const { return direction_; }
   // With bounce a drag may pull the content past an end (with resistance) and it springs back
@@ -38,6 +39,7 @@ class ScrollView : public Node {
   // Size of the scrolled content; the view then shows the top end of it.
   void setInnerContainerSize(const Size& s);
   const Size& getInnerContainerSize() const;
+  // The node that holds the content and moves (owned by the view).
   Node* getInnerContainer() const { return inner_; }
   // Adds to the inner container.
   void addChild(Node* child) override;
@@ -51,6 +53,7 @@ class ScrollView : public Node {
   // no taller than the view.
   float getTopEndY() const;
   float getBottomEndY() const;
+  // Shows the top or bottom end at once, stopping any glide.
   void jumpToTop();
   void jumpToBottom();
   // True while a finger drags the content, it glides, or it is springing back from past an end.
