@@ -46,7 +46,8 @@ std::string withRightChecksum(const std::string& text) {
   char hex[9];
   std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(crc));
   size_t lineEnd = text.find('\n', crcAt);
-  return text.substr(0, crcAt + 1) + hex + (lineEnd == std::string::npos ? "" : text.substr(lineEnd));
+  return text.substr(0, crcAt + 1) + hex +
+         (lineEnd == std::string::npos ? "" : text.substr(lineEnd));
 }
 
 }  // namespace
