@@ -18,6 +18,7 @@ class RandomSource {
 // Deterministic generator: the same seed gives the same sequence on every platform.
 class SeededRandomSource : public RandomSource {
  public:
+  // Starts the sequence of seed.
   explicit SeededRandomSource(uint64_t seed);
   uint32_t arc4random() override;
   long lrand48() override;

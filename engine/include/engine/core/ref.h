@@ -65,6 +65,7 @@ template <class F>
 struct InitWith {
   F setup;
 };
+// Wraps setup for createWithInit<T>(initWith(setup)).
 template <class F>
 InitWith<F> initWith(F setup) {
   return InitWith<F>{std::move(setup)};

@@ -79,6 +79,7 @@ class Node : public Ref {
     scaleX_ = sx;
     scaleY_ = sy;
   }
+  // One axis's scale.
   void setScaleX(float s) { scaleX_ = s; }
   void setScaleY(float s) { scaleY_ = s; }
   float getScaleX() const { return scaleX_; }
