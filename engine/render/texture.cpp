@@ -130,11 +130,15 @@ Texture* Texture::createWithImageData(const uint8_t* data, size_t size, const st
   auto emptyIdat = [&](size_t at) {
     return be32(data + at) == 0 && std::memcmp(data + at + 4, "IDAT", 4) == 0;
   };
+  // Every chunk must lie inside the file: the decoder sizes its buffer from a chunk's length
+  // before it reads the chunk (a 70-byte file claiming a 2 GB chunk took 2 GB).
   bool hasEmptyIdat = false;
-  for (size_t at = 8; at + 12 <= size && !hasEmptyIdat;) {
-    hasEmptyIdat = emptyIdat(at);
+  for (size_t at = 8;;) {
+    if (at + 12 > size) return refuse("damaged PNG (truncated chunk)");
+    hasEmptyIdat = hasEmptyIdat || emptyIdat(at);
     const uint64_t next = at + 12 + uint64_t{be32(data + at)};
-    if (next > size) break;
+    if (next > size) return refuse("damaged PNG (a chunk runs past the end of the file)");
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0) break;
     at = static_cast<size_t>(next);
   }
   std::vector<uint8_t> stripped;
