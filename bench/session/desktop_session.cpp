@@ -1,9 +1,12 @@
 // desktop_session: the desktop window app (same platform, window, renderer and game) playing a
 // scripted session for bench/compare: title -> Play -> the first pack -> N levels spelled tile by
 // tile, each followed by Next. Taps go in through the event dispatcher as the platform's own do.
-// Prints, one per line: "levels N", "seconds S" (launch to the end) and "rss_kib_after_level_K V"
-// for every level K (VmRSS when its completion panel is up). Exit status 1 when a step fails.
+// Prints, one per line: "levels N", "seconds S" (launch to the end), "rss_kib_after_level_K V"
+// for every level K (VmRSS when its completion panel is up) and "draw_calls_SCREEN N", the most
+// draw calls of a frame on the title, on the pack list while a drag scrolls it, on the play screen
+// while letters go in, and with the completion panel up. Exit status 1 when a step fails.
 //   desktop_session [--levels N] [--size WxH] [--data DIR] [--assets DIR]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include "engine/director/view.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/platform/desktop/desktop_platform.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/inspector.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
@@ -64,7 +68,12 @@ class Session {
 
   void afterFrame() {
     ++frame_;
+    countDrawCalls();
     engine::EventDispatcher* input = engine::Director::getInstance()->getEventDispatcher();
+    if (drag_ > 0) {
+      dragFrame(input);
+      return;
+    }
     if (upPending_) {
       input->queueTouch(engine::TouchPhase::Ended, 0, upAt_);
       upPending_ = false;
@@ -73,7 +82,11 @@ class Session {
     if (done_ || frame_ < next_) return;
     switch (phase_) {
       case Phase::Title:  // the play button has risen
-        if (tap("Play_Btn")) wait(Phase::Packs, 45);
+        if (tap("Play_Btn")) wait(Phase::Scroll, 45);
+        break;
+      case Phase::Scroll:  // drags the pack list down and back, then lets it settle
+        drag_ = 1;
+        wait(Phase::Packs, 120);
         break;
       case Phase::Packs:
         if (tap("Pack_Play_Btn[0]")) wait(Phase::Level, 75);
@@ -105,10 +118,50 @@ class Session {
     std::printf("levels %d\nseconds %.3f\n", level_, seconds);
     for (size_t i = 0; i < rss_.size(); ++i)
       std::printf("rss_kib_after_level_%zu %ld\n", i + 1, rss_[i]);
+    for (const auto& entry : drawCalls_)
+      std::printf("draw_calls_%s %u\n", entry.first.c_str(), entry.second);
   }
 
  private:
-  enum class Phase { Title, Packs, Level, Spell, Solved };
+  enum class Phase { Title, Scroll, Packs, Level, Spell, Solved };
+
+  // The frame just drawn counts for the screen the session is on.
+  void countDrawCalls() {
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    if (renderer == nullptr) return;
+    const char* screen = nullptr;
+    if (phase_ == Phase::Title && frame_ > 60) screen = "title";
+    if (drag_ > 0) screen = "packs_scrolling";
+    if (phase_ == Phase::Spell && tile_ > 0) screen = "play_input";
+    if (phase_ == Phase::Solved && frame_ + 20 > next_) screen = "play_completion";
+    if (screen == nullptr) return;
+    unsigned& most = drawCalls_[screen];
+    most = std::max(most, renderer->lastFrameStats().drawCalls);
+  }
+
+  // A touch in the middle of the list, 10 frames down by 120 pixels, 10 back, then up.
+  void dragFrame(engine::EventDispatcher* input) {
+    engine::View* view = engine::Director::getInstance()->getView();
+    if (view == nullptr) {
+      drag_ = 0;
+      return;
+    }
+    const engine::Size frame = view->getFrameSize();
+    const float x = frame.width / 2;
+    const float y0 = frame.height / 2;
+    const float offset = drag_ <= 11 ? (drag_ - 1) * 12.0f : (21 - drag_) * 12.0f;
+    const engine::Vec2 at(x, y0 + offset);
+    if (drag_ == 1) {
+      input->queueTouch(engine::TouchPhase::Began, 0, at);
+    } else if (drag_ < 21) {
+      input->queueTouch(engine::TouchPhase::Moved, 0, at);
+    } else {
+      input->queueTouch(engine::TouchPhase::Ended, 0, at);
+      drag_ = 0;
+      return;
+    }
+    ++drag_;
+  }
 
   void wait(Phase phase, long frames) {
     phase_ = phase;
@@ -186,6 +239,8 @@ class Session {
   engine::Vec2 upAt_;
   bool done_ = false, ok_ = false;
   std::vector<long> rss_;
+  int drag_ = 0;  // frame of a running drag, 0 = none
+  std::map<std::string, unsigned> drawCalls_;
 };
 
 }  // namespace
