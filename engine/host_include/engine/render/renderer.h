@@ -72,6 +72,7 @@ class Renderer {
   // The 1x1 white texture that stands for "no texture" (made on first use, owned by the renderer).
   Texture* whiteTexture();
 
+  // The counts of the last finished frame, and of the frame being drawn.
   const FrameStats& lastFrameStats() const { return last_; }
   const FrameStats& currentFrameStats() const { return current_; }
 

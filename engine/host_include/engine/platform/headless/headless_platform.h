@@ -41,9 +41,11 @@ class HeadlessPlatform {
   // Press and release.
   void key(KeyCode key);
 
+  // The application's background and foreground handling, as a phone would call it.
   void enterBackground();
   void enterForeground();
 
+  // The pretend device's frame in pixels.
   const Size& frameSize() const { return frame_; }
 
  private:

@@ -37,6 +37,7 @@ class WebPlatform {
   // then calls the loop on every animation frame. Call once, after open().
   bool launch();
 
+  // True between enterBackground and enterForeground (the page hidden).
   bool isInBackground() const { return background_; }
   // The local storage item of the settings store (known once open() has run).
   const std::string& storeKey() const { return options_.storeKey; }
