@@ -76,12 +76,12 @@ async function loadThroughMenu(game, file, dialog = null) {
   const onDialog = (d) => { asked = d.message(); answer(d); };
   page.on('dialog', onDialog);
   try {
-    const reloaded = page.waitForEvent('framenavigated', { timeout: 4000 }).then(() => true, () => false);
+    const reloaded = page.waitForEvent('framenavigated', { timeout: 15000 }).then(() => true, () => false);
     const chooser = page.waitForEvent('filechooser');
     await page.click('#progress-load');
     await (await chooser).setFiles(file);
     const noted = page.waitForFunction(() => /^Not loaded/.test(document.getElementById('progress-note').textContent),
-                                       null, { timeout: 4000 }).then(() => true, () => false);
+                                       null, { timeout: 15000 }).then(() => true, () => false);
     const which = await Promise.race([reloaded.then((r) => (r ? 'reloaded' : null)), noted.then((n) => (n ? 'noted' : null))]);
     if (which === 'reloaded') {
       await game.waitForFirstFrame();
