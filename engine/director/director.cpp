@@ -316,6 +316,7 @@ void Director::drawScene() {
   Scene* shown = runningScene_;
   if (nextScene_ != nullptr && fadeProgress() >= 0.5f) shown = nextScene_;
   if (shown != nullptr) shown->visit(renderer_, AffineTransform::identity());
+  if (overlay_) overlay_(renderer_);
   float alpha = getFadeAlpha();
   if (alpha > 0) {
     auto a = static_cast<uint8_t>(std::lround(std::min(1.0f, alpha) * 255.0f));

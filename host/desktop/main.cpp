@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/audio/muting_sound_engine.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/geometry.h"
 #include "engine/core/log.h"
@@ -15,6 +16,7 @@
 #include "game/app/keyboard_play.h"
 #include "host/desktop/progress_cli.h"
 #include "host/native/native_host.h"
+#include "host/native/sound_toggle.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ const char* kUsage =
     "  --help            show this text\n"
     "Keys: letters type on a play screen, Backspace takes the last letter back; Enter or Space\n"
     "is PLAY, NEXT, YES or OK, N is NO; 1-5 open the packs; Escape is the back key.\n"
+    "M (Ctrl+M on a play screen) or the speaker in the corner turns the sound off and on.\n"
     "F11 or Alt+Enter toggles fullscreen. Click or touch to play.\n";
 
 // The repository's assets folder, compiled in by CMake; PICNAME_ASSETS overrides it and
@@ -42,6 +45,30 @@ const char* const kBuiltInAssets = PICNAME_ASSETS_DIR;
 #else
 const char* const kBuiltInAssets = nullptr;
 #endif
+
+// The sound choice lives beside the settings file, not in the game's store: "muted 1" or 0.
+std::string soundChoicePath(const std::string& settingsPath) {
+  size_t slash = settingsPath.find_last_of('/');
+  return (slash == std::string::npos ? std::string(".") : settingsPath.substr(0, slash)) +
+         "/sound.txt";
+}
+
+bool readMuted(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr) return false;  // never chosen: sound on
+  int muted = 0;
+  const bool ok = std::fscanf(f, "muted %d", &muted) == 1;
+  std::fclose(f);
+  if (!ok) engine::logWarning("picname: %s is not a sound choice; sound stays on", path.c_str());
+  return ok && muted == 1;
+}
+
+void writeMuted(const std::string& path, bool muted) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  bool ok = f != nullptr && std::fprintf(f, "muted %d\n", muted ? 1 : 0) > 0;
+  if (f != nullptr) ok = std::fclose(f) == 0 && ok;
+  if (!ok) engine::logWarning("picname: cannot keep the sound choice in %s", path.c_str());
+}
 
 }  // namespace
 
@@ -124,6 +151,16 @@ int main(int argc, char** argv) {
   // The whole 768 x 1024 frame at the largest size the window allows, whatever its shape.
   engine::View::setLetterbox(true, host::kBarColor);
   game::setKeyboardPlay(true);
+
+  // The sound switch: its choice in a small file beside the settings, read now.
+  const std::string soundFile = soundChoicePath(engine::DesktopPlatform::settingsPath(options));
+  engine::MutingSoundEngine mute(nullptr, readMuted(soundFile));
+  host::SoundToggle sound(&mute, [soundFile](bool muted) { writeMuted(soundFile, muted); });
+  sound.install();
+  options.soundFront = &mute;
+  options.onTouchDown = [&sound](const engine::Vec2& p) { return sound.touchDown(p); };
+  options.onKeyDown = [&sound](engine::KeyCode key, bool ctrl) { return sound.keyDown(key, ctrl); };
+
   engine::DesktopPlatform platform(options);
   return platform.run();
 }

@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "engine/audio/muting_sound_engine.h"
 #include "engine/core/log.h"
 #include "engine/director/application.h"
 #include "engine/director/view.h"
 #include "engine/platform/web/web_platform.h"
 #include "game/app/keyboard_play.h"
 #include "host/native/native_host.h"
+#include "host/native/sound_toggle.h"
 #include "host/web/web_state.h"
 
 namespace {
@@ -22,6 +24,16 @@ std::string gDump;
 // clang-format off
 EM_JS(void, picname_signal_failure, (const char* why), {
   if (typeof Module.onPicnameFailure === 'function') Module.onPicnameFailure(UTF8ToString(why));
+});
+// clang-format on
+
+// The sound choice, kept in local storage apart from the game's store: "1" muted, "0" not.
+// clang-format off
+EM_JS(int, picname_sound_muted, (), {
+  try { return localStorage.getItem('picname.sound') === '1' ? 1 : 0; } catch (e) { return 0; }
+});
+EM_JS(void, picname_keep_sound_choice, (int muted), {
+  try { localStorage.setItem('picname.sound', muted ? '1' : '0'); } catch (e) {}
 });
 // clang-format on
 
@@ -45,7 +57,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* picname_state() {
 int main() {
   // Both live as long as the page: the browser calls the loop after main returns.
   static web::WebState state;
+  // The sound switch in front of Web Audio; the page's recorder stays in front of it, so the
+  // dump shows what the game asked for, muted or not.
+  static engine::MutingSoundEngine mute(nullptr, picname_sound_muted() != 0);
+  static host::SoundToggle sound(&mute, [](bool muted) { picname_keep_sound_choice(muted); });
   static engine::WebOptions options;
+  options.onTouchDown = [](const engine::Vec2& p) { return sound.touchDown(p); };
+  options.onKeyDown = [](engine::KeyCode key, bool ctrl) { return sound.keyDown(key, ctrl); };
   static engine::WebPlatform platform(options);
   // The page's host activity: a rewarded video is granted; the title's back key leaves the page
   // as it is (a page does not close itself).
@@ -61,7 +79,9 @@ int main() {
     picname_signal_failure("This browser cannot show the game: it has no usable WebGL.");
     return 1;
   }
-  state.install(&platform.soundEngine(), platform.storeKey());
+  mute.setOutput(&platform.soundEngine());
+  state.install(&mute, platform.storeKey());
+  sound.install();
   gState = &state;
   if (!platform.launch()) {
     picname_signal_failure("The game could not start.");

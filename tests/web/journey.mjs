@@ -55,6 +55,29 @@ async function journey(browser) {
           audio.music.playing && audio.gestureResumes >= 1, JSON.stringify(audio));
     check('the play button sounds its click', game.eventsOf('sound', (e) => e.op === 'effect').length >= 1 &&
           audio.effectsStarted >= 1, `effects started: ${audio.effectsStarted}`);
+
+    // The sound toggle: M mutes (the music pauses, the choice is kept), the speaker icon in the
+    // frame's bottom right corner unmutes (the music resumes where it stopped).
+    await game.page.keyboard.press('m');
+    await game.page.waitForTimeout(200);
+    audio = await game.audio();
+    const mutedAt = audio.music.position;
+    let choice = await game.page.evaluate(() => localStorage.getItem('picname.sound'));
+    s = await game.state();
+    await game.shot('02b-muted.png');
+    check('M mutes the music and keeps the choice', !audio.music.playing && choice === '1' &&
+          game.eventsOf('log', (e) => e.text === 'host: sound off').length === 1, JSON.stringify(audio.music));
+    await game.page.waitForTimeout(300);
+    s = await game.state();
+    const icon = await game.pagePoint(s, [714, 10, 44, 44]);
+    await game.page.mouse.click(icon.x, icon.y);
+    await game.page.waitForTimeout(300);
+    audio = await game.audio();
+    choice = await game.page.evaluate(() => localStorage.getItem('picname.sound'));
+    s = await game.state();
+    check('the speaker icon unmutes: the music resumes where it stopped', audio.music.playing &&
+          audio.music.position >= mutedAt && audio.music.position < mutedAt + 1.5 && choice === '0' &&
+          s.scene === 'Level_Screen', `at ${mutedAt.toFixed(2)} s, now ${JSON.stringify(audio.music)}`);
     const before = s.globals;
     check('the Animal pack shows its progress', s.nodes['Progress_Labels[0]'].text === progressText(before, 1),
           `label "${s.nodes['Progress_Labels[0]'].text}"`);

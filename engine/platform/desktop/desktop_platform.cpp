@@ -18,6 +18,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/audio/muting_sound_engine.h"
 #include "engine/audio/sdl_mixer/sdl_mixer_sound_engine.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
@@ -206,7 +207,12 @@ int DesktopPlatform::run() {
   // The sound device opens after the first frame, on a thread of its own (a missing one costs
   // SDL about 100 ms); music the game starts meanwhile begins once it is open.
   s.sound.deferOpen();
-  SoundEngine::setInstance(&s.sound);
+  if (options_.soundFront != nullptr) {
+    options_.soundFront->setOutput(&s.sound);
+    SoundEngine::setInstance(options_.soundFront);
+  } else {
+    SoundEngine::setInstance(&s.sound);
+  }
 
   Director* director = Director::getInstance();
   int drawW = 0, drawH = 0;
@@ -301,7 +307,7 @@ int DesktopPlatform::run() {
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
             Vec2 p = toView(e.button.x, e.button.y);
-            if (!onFrame(p)) break;
+            if (!onFrame(p) || (options_.onTouchDown && options_.onTouchDown(p))) break;
             s.mouseDown = true;
             input->queueTouch(TouchPhase::Began, 0, p);
           }
@@ -325,7 +331,7 @@ int DesktopPlatform::run() {
           Vec2 p(e.tfinger.x * drawW, e.tfinger.y * drawH);
           auto it = s.fingers.find(e.tfinger.fingerId);
           if (e.type == SDL_FINGERDOWN) {
-            if (!onFrame(p)) break;
+            if (!onFrame(p) || (options_.onTouchDown && options_.onTouchDown(p))) break;
             int id = s.nextFinger++;
             s.fingers[e.tfinger.fingerId] = id;
             input->queueTouch(TouchPhase::Began, id, p);
@@ -408,7 +414,11 @@ int DesktopPlatform::run() {
   SettingsStore::getInstance()->flush();
   director->setRenderer(nullptr);
   s.renderer.shutdown();
-  if (SoundEngine::getInstance() == &s.sound) SoundEngine::setInstance(nullptr);
+  if (SoundEngine::getInstance() == &s.sound ||
+      (options_.soundFront != nullptr && SoundEngine::getInstance() == options_.soundFront)) {
+    SoundEngine::setInstance(nullptr);
+  }
+  if (options_.soundFront != nullptr) options_.soundFront->setOutput(nullptr);
   // Silenced now; an open device closes with the process, since closing it here would wait for
   // SDL's audio threads (up to 100 ms) after the player asked to quit.
   s.sound.silenceForExit();

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
@@ -62,6 +63,7 @@ struct WebPlatform::State {
   int bufferW = 0, bufferH = 0;  // drawing-buffer pixels
   bool mouseDown = false;
   std::map<long, int> touches;  // browser touch identifier -> engine touch id (the mouse is 0)
+  std::set<int> hostKeys;       // key codes down that the host took
   int nextTouch = 1;
   double lastFrameMs = -1;
   bool firstFrameSignalled = false;
@@ -96,7 +98,7 @@ struct WebPlatform::Callbacks {
     EventDispatcher* input = Director::getInstance()->getEventDispatcher();
     switch (type) {
       case EMSCRIPTEN_EVENT_MOUSEDOWN:
-        if (s.mouseDown || !onFrame(x, y)) return EM_TRUE;
+        if (s.mouseDown || !onFrame(x, y) || p->hostTouch(x, y)) return EM_TRUE;
         s.mouseDown = true;
         input->queueTouch(TouchPhase::Began, 0, Vec2(x, y));
         return EM_TRUE;
@@ -125,7 +127,7 @@ struct WebPlatform::Callbacks {
       p->toView(t.targetX, t.targetY, x, y);
       auto it = s.touches.find(t.identifier);
       if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-        if (it != s.touches.end() || !onFrame(x, y)) continue;
+        if (it != s.touches.end() || !onFrame(x, y) || p->hostTouch(x, y)) continue;
         int id = s.nextTouch++;
         s.touches[t.identifier] = id;
         input->queueTouch(TouchPhase::Began, id, Vec2(x, y));
@@ -141,8 +143,17 @@ struct WebPlatform::Callbacks {
     return EM_TRUE;
   }
 
-  static EM_BOOL key(int type, const EmscriptenKeyboardEvent* e, void*) {
+  static EM_BOOL key(int type, const EmscriptenKeyboardEvent* e, void* user) {
+    WebPlatform* p = self(user);
     KeyCode code = KeyCode::KEY_NONE;
+    const bool ctrl = e->ctrlKey || e->metaKey;
+    // Ctrl+M is the host's (the sound toggle), not the browser's.
+    if (ctrl && !e->altKey && (std::strcmp(e->key, "m") == 0 || std::strcmp(e->key, "M") == 0)) {
+      if (type == EMSCRIPTEN_EVENT_KEYDOWN && !e->repeat && p->options_.onKeyDown) {
+        p->options_.onKeyDown(KeyCode::KEY_M, true);
+      }
+      return EM_TRUE;
+    }
     if (std::strcmp(e->key, "Escape") == 0) {
       code = KeyCode::KEY_BACK;
     } else if (std::strcmp(e->key, "Enter") == 0) {
@@ -158,8 +169,14 @@ struct WebPlatform::Callbacks {
     }
     if (code == KeyCode::KEY_NONE) return EM_FALSE;
     if (!e->repeat) {
-      Director::getInstance()->getEventDispatcher()->queueKey(code,
-                                                              type == EMSCRIPTEN_EVENT_KEYDOWN);
+      const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+      // The host may take a key for itself; its release is the host's too.
+      if (down && p->options_.onKeyDown && p->options_.onKeyDown(code, false)) {
+        p->state_->hostKeys.insert(static_cast<int>(code));
+        return EM_TRUE;
+      }
+      if (!down && p->state_->hostKeys.erase(static_cast<int>(code)) > 0) return EM_TRUE;
+      Director::getInstance()->getEventDispatcher()->queueKey(code, down);
     }
     return EM_TRUE;
   }
@@ -208,6 +225,10 @@ WebPlatform::~WebPlatform() {
     Director::getInstance()->setRenderer(nullptr);
   }
   delete state_;
+}
+
+bool WebPlatform::hostTouch(float x, float y) {
+  return options_.onTouchDown && options_.onTouchDown(Vec2(x, y));
 }
 
 void WebPlatform::toView(double cssX, double cssY, float& x, float& y) const {

@@ -100,6 +100,9 @@ class Director {
 
   // Called at the end of each frame after drawing (hosts use it for screenshots and dumps).
   void setAfterFrameHook(const std::function<void()>& hook) { afterFrame_ = hook; }
+  // Draws the host's own controls over the running scene each frame, in design units, before
+  // a scene fade darkens the frame (the desktop and web sound toggle).
+  void setOverlay(const std::function<void(Renderer*)>& overlay) { overlay_ = overlay; }
   // Called with the new scene and its fade (0 for none) whenever runWithScene or replaceScene
   // accepts a scene (hosts record the screens a session goes through). Dropped by reset().
   void setSceneObserver(const std::function<void(Scene*, float)>& observer) {
@@ -140,6 +143,7 @@ class Director {
   float animationInterval_ = 1.0f / 60.0f;
   unsigned long totalFrames_ = 0;
   std::function<void()> afterFrame_;
+  std::function<void(Renderer*)> overlay_;
   std::function<void(Scene*, float)> sceneObserver_;
 };
 

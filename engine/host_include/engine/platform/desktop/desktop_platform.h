@@ -7,9 +7,12 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/geometry.h"
 #include "engine/input/key_code.h"
 
 namespace engine {
+
+class MutingSoundEngine;
 
 struct DesktopOptions {
   // Window size in screen points; 0 x 0 fits a 3:4 portrait window to the desktop.
@@ -27,6 +30,12 @@ struct DesktopOptions {
   // Asked first on every key press (without auto-repeat) the game could get, with whether Ctrl
   // (or the system key) is held; true keeps the press and its release from the game.
   std::function<bool(KeyCode key, bool ctrl)> onKeyDown;
+  // Asked first on every touch-down on the game's frame (view pixels, origin top left); true
+  // keeps the whole touch from the game (the host's own controls).
+  std::function<bool(const Vec2& viewPoint)> onTouchDown;
+  // Put in front of the sound device as the game's sound engine when set (the host's mute
+  // switch); its output is set to the device. Not owned.
+  MutingSoundEngine* soundFront = nullptr;
 };
 
 class DesktopPlatform {

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "engine/audio/web/web_audio_sound_engine.h"
+#include "engine/core/geometry.h"
+#include "engine/input/key_code.h"
 
 namespace engine {
 
@@ -19,6 +21,12 @@ struct WebOptions {
   // Local storage item that keeps the settings store; empty = "<name>.<stem of the settings
   // file>" from the application's configuration.
   std::string storeKey;
+  // Asked first on every key press (without auto-repeat) the game could get, with whether Ctrl
+  // (or the system key) is held; true keeps the press and its release from the game.
+  std::function<bool(KeyCode key, bool ctrl)> onKeyDown;
+  // Asked first on every touch-down on the game's frame (drawing-buffer pixels, origin top
+  // left); true keeps the whole touch from the game (the host's own controls).
+  std::function<bool(const Vec2& viewPoint)> onTouchDown;
 };
 
 class WebPlatform {
@@ -52,6 +60,8 @@ class WebPlatform {
   bool createContext();
   // CSS pixels relative to the canvas -> drawing-buffer pixels (the view's pixels).
   void toView(double cssX, double cssY, float& x, float& y) const;
+  // Whether the host takes a touch-down at these view pixels.
+  bool hostTouch(float x, float y);
 
   WebOptions options_;
   WebAudioSoundEngine sound_;

@@ -1,0 +1,44 @@
+// SoundToggle: the desktop window's and the page's sound switch. A small speaker drawn over the
+// bottom right corner of the game's frame (the host asks it first about every touch-down), M on
+// the keyboard (Ctrl+M while a play screen takes letters, where M is a letter) and the muting
+// wrapper in front of the sound device. The host keeps the choice in a small file of its own.
+#pragma once
+
+#include <functional>
+
+#include "engine/core/geometry.h"
+#include "engine/input/key_code.h"
+
+namespace engine {
+class MutingSoundEngine;
+class Renderer;
+}  // namespace engine
+
+namespace host {
+
+class SoundToggle {
+ public:
+  // save: called with the new choice after every toggle.
+  SoundToggle(engine::MutingSoundEngine* sound, std::function<void(bool muted)> save);
+
+  // Draws the icon over every frame from now on (the director's overlay).
+  void install();
+  // A touch-down at a view point (pixels, origin top left): true when it hit the icon, which
+  // toggles the sound; the game must not see that touch.
+  bool touchDown(const engine::Vec2& viewPoint);
+  // A key press: true when it was the sound toggle's (M or Ctrl+M, as above).
+  bool keyDown(engine::KeyCode key, bool ctrl);
+  void toggle();
+  bool isMuted() const;
+
+  // The icon's square in design units (the frame's bottom right corner).
+  static engine::Rect iconRect();
+  // One batch of plain quads: the icon costs a single draw call.
+  void draw(engine::Renderer* renderer) const;
+
+ private:
+  engine::MutingSoundEngine* sound_;
+  std::function<void(bool)> save_;
+};
+
+}  // namespace host
