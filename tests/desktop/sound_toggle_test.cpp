@@ -1,5 +1,7 @@
 // The host's sound switch: the muting wrapper in front of the device (the music paused or held
 // back, effects dropped, the music brought back as the game left it) and the toggle's keys.
+#include "host/native/sound_toggle.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "engine/audio/muting_sound_engine.h"
 #include "engine/audio/sound_engine.h"
-#include "host/native/sound_toggle.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ TEST(MutingSoundEngineTest, MutedNothingReachesTheDeviceAndUnmutingBringsTheMusi
   EXPECT_EQ(mute.playEffect("Click_2.mp3", false, 1, 0, 1), 0u);
   mute.setMuted(false);
   EXPECT_EQ(ops(device), (std::vector<std::string>{"music BG.mp3", "effect Click_1.mp3",
-                                                   "pause_music", "stop_effects",
-                                                   "resume_music"}));
+                                                   "pause_music", "stop_effects", "resume_music"}));
 }
 
 TEST(MutingSoundEngineTest, LaunchedMutedTheMusicStartsOnUnmute) {
@@ -53,8 +53,8 @@ TEST(MutingSoundEngineTest, TheGamesOwnPauseWinsOverUnmuting) {
   mute.setMuted(true);
   mute.setMuted(false);
   mute.resumeBackgroundMusic();
-  EXPECT_EQ(ops(device), (std::vector<std::string>{"music BG.mp3", "pause_music",
-                                                   "stop_effects", "resume_music"}));
+  EXPECT_EQ(ops(device), (std::vector<std::string>{"music BG.mp3", "pause_music", "stop_effects",
+                                                   "resume_music"}));
   mute.stopBackgroundMusic();
   mute.setMuted(true);
   mute.setMuted(false);

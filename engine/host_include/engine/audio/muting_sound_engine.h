@@ -51,9 +51,9 @@ class MutingSoundEngine : public SoundEngine {
   bool muted_;
   std::string musicFile_;
   bool musicLoop_ = false;
-  bool hasMusic_ = false;     // the game has music playing (or paused)
-  bool gamePaused_ = false;   // the game paused it (background)
-  bool onDevice_ = false;     // the device has been given this music
+  bool hasMusic_ = false;    // the game has music playing (or paused)
+  bool gamePaused_ = false;  // the game paused it (background)
+  bool onDevice_ = false;    // the device has been given this music
 };
 
 }  // namespace engine
