@@ -17,6 +17,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "host/harness/temp_dir.h"
 
 namespace {
 
@@ -147,8 +148,8 @@ int main(int argc, char** argv) {
     options.assetsDir = imageName.substr(0, slash);
     imageName = imageName.substr(slash + 1);
   }
-  char data[] = "/tmp/picname-bunnymark-XXXXXX";
-  if (mkdtemp(data) != nullptr) options.dataDir = data;
+  harness::TempDir data("picname-bunnymark");
+  if (data.ok()) options.dataDir = data.path();
   engine_start_hook();
   engine::DesktopPlatform platform(options);
   return platform.run();

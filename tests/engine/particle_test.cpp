@@ -14,10 +14,13 @@
 
 #include "engine/render/texture.h"
 #include "engine/scene/particle_effect.h"
+#include "host/harness/temp_dir.h"
 #include "widget_harness.h"
 
 namespace {
 
+using engine::kBlendOneMinusSrcAlpha;
+using engine::kBlendSrcAlpha;
 using engine::ParticleEffect;
 using engine::Vec2;
 
@@ -229,9 +232,9 @@ TEST_F(ParticleTest, EmbeddedTextureInflatingPastTheCapIsRefusedWithoutTakingThe
   std::string xml = ss.str();
   const size_t from = xml.find("<string>", xml.find("<key>textureImageData</key>")) + 8;
   xml.replace(from, xml.find("</string>", from) - from, base64(gzipOfZeros(256u << 20)));
-  char dir[] = "/tmp/picname-particle-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string file = std::string(dir) + "/bomb.plist";
+  harness::TempDir dir("picname-particle");
+  ASSERT_TRUE(dir.ok());
+  const std::string file = dir.path() + "/bomb.plist";
   std::ofstream(file) << xml;
 
   pid_t pid = fork();
@@ -248,8 +251,6 @@ TEST_F(ParticleTest, EmbeddedTextureInflatingPastTheCapIsRefusedWithoutTakingThe
   ASSERT_GT(pid, 0);
   int status = 0;
   waitpid(pid, &status, 0);
-  unlink(file.c_str());
-  rmdir(dir);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not refused or not logged once; 2: took 64 MB or more";
 }
@@ -269,19 +270,21 @@ TEST_F(ParticleTest, OutOfRangeFieldsAreClampedOrDefaultedWithALogLine) {
     unsigned src, dst;  // blend factors the quads are drawn with
   };
   const Case cases[] = {
-      {"maxParticles", "1e10", 10000, "capped", 0x302, 0x303},
+      {"maxParticles", "1e10", 10000, "capped", kBlendSrcAlpha, kBlendOneMinusSrcAlpha},
       {"maxParticles", "-1e10", 0, "no particles", 0, 0},
       {"maxParticles", "nan", 0, "no particles", 0, 0},
-      {"emitterType", "1e10", 100, "emitterType", 0x302, 0x303},
-      {"emitterType", "-3", 100, "emitterType", 0x302, 0x303},
-      {"blendFuncSource", "-1", 100, "blendFuncSource", 0x302, 0x303},
-      {"blendFuncSource", "5.5", 100, "blendFuncSource", 0x302, 0x303},
-      {"blendFuncDestination", "1e10", 100, "blendFuncDestination", 0x302, 0x303},
-      {"blendFuncSource", "774", 100, nullptr, 0x306, 0x303},  // DST_COLOR: a real factor
+      {"emitterType", "1e10", 100, "emitterType", kBlendSrcAlpha, kBlendOneMinusSrcAlpha},
+      {"emitterType", "-3", 100, "emitterType", kBlendSrcAlpha, kBlendOneMinusSrcAlpha},
+      {"blendFuncSource", "-1", 100, "blendFuncSource", kBlendSrcAlpha, kBlendOneMinusSrcAlpha},
+      {"blendFuncSource", "5.5", 100, "blendFuncSource", kBlendSrcAlpha, kBlendOneMinusSrcAlpha},
+      {"blendFuncDestination", "1e10", 100, "blendFuncDestination", kBlendSrcAlpha,
+       kBlendOneMinusSrcAlpha},
+      {"blendFuncSource", "774", 100, nullptr, 0x306,
+       kBlendOneMinusSrcAlpha},  // DST_COLOR: a real factor
   };
-  char dir[] = "/tmp/picname-particle-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string file = std::string(dir) + "/fields.plist";
+  harness::TempDir dir("picname-particle");
+  ASSERT_TRUE(dir.ok());
+  const std::string file = dir.path() + "/fields.plist";
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + c.value);
     std::string xml = base;
@@ -314,8 +317,6 @@ TEST_F(ParticleTest, OutOfRangeFieldsAreClampedOrDefaultedWithALogLine) {
     }
     director()->setRenderer(nullptr);
   }
-  unlink(file.c_str());
-  rmdir(dir);
 }
 
 TEST_F(ParticleTest, BrokenFilesGiveAnEffectThatDrawsNothingAndOneLogLine) {

@@ -19,6 +19,7 @@
 #include "engine/render/texture_cache.h"
 #include "engine/scene/label.h"
 #include "engine/scene/sprite.h"
+#include "host/harness/temp_dir.h"
 
 using namespace engine;
 
@@ -515,9 +516,9 @@ TEST_F(RenderCpuTest, TruncatedFontIsRefusedOrReadsAsTheWholeFont) {
   std::vector<uint8_t> whole;
   ASSERT_TRUE(
       FileUtils::getInstance()->getData(std::string(PICNAME_ASSETS_DIR) + "/arial.ttf", whole));
-  char dir[] = "/tmp/picname-font-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string file = std::string(dir) + "/cut.ttf";
+  harness::TempDir dir("picname-font");
+  ASSERT_TRUE(dir.ok());
+  const std::string file = dir.path() + "/cut.ttf";
   const std::string text = "WAVE Ta 0123\nxyz";
   auto measure = [&](Size& size, size_t& quads) {
     Label* label = Label::createWithTTF(text, file, 40);
@@ -562,8 +563,6 @@ TEST_F(RenderCpuTest, TruncatedFontIsRefusedOrReadsAsTheWholeFont) {
     }
   }
   EXPECT_GT(refused, cuts.size() / 2);
-  unlink(file.c_str());
-  rmdir(dir);
 }
 
 TEST_F(RenderCpuTest, LabelDrawsShadowFirstThenTextFromOneAtlas) {
