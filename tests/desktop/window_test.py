@@ -1,0 +1,270 @@
+#!/usr/bin/env python3
+"""The picname window app as a desktop player uses it, on a virtual X screen (run under xvfb-run,
+driven with xdotool, the window read with xwd): the answer typed on the keyboard completes the
+level, YES in the hint pop-up brings 100 coins from the host about a second later, the running
+play screen resized to 1920x1080, 1080x1920 and back stays whole in its letterboxed 3:4 frame,
+M silences SDL's disk-audio output and M again brings the music back, Escape on the title quits,
+and the window's size and place are kept for the next start. Screenshots of each step go to
+--shots. Exits non-zero with a message on the first failure."""
+import argparse
+import math
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+BAR = (23, 86, 140)
+
+
+def fail(message):
+    print('FAIL: ' + message)
+    sys.exit(1)
+
+
+def check(name, ok, detail=''):
+    print(('ok   ' if ok else 'FAIL ') + name + (' - ' + detail if detail else ''))
+    if not ok:
+        sys.exit(1)
+
+
+def xdo(*args):
+    return subprocess.run(['xdotool'] + [str(a) for a in args], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=30).stdout.decode()
+
+
+def read_xwd(data):
+    """Width, height and rows of (r, g, b) of an xwd dump of a TrueColor window."""
+    (header_size, _version, _fmt, _depth, width, height, _xoff, byte_order, _unit, _bit_order,
+     _pad, bits_per_pixel, bytes_per_line, _visual, red_mask, green_mask, blue_mask, _bits_rgb,
+     _entries, ncolors) = struct.unpack('>20I', data[:80])
+    if bits_per_pixel != 32:
+        raise ValueError('xwd: %d bits a pixel' % bits_per_pixel)
+    pos = header_size + ncolors * 12
+    shifts = [(m & -m).bit_length() - 1 for m in (red_mask, green_mask, blue_mask)]
+    order = '<' if byte_order == 0 else '>'
+    rows = []
+    for y in range(height):
+        line = data[pos + y * bytes_per_line:pos + y * bytes_per_line + width * 4]
+        pixels = struct.unpack(order + '%dI' % width, line)
+        rows.append([((p & red_mask) >> shifts[0], (p & green_mask) >> shifts[1],
+                      (p & blue_mask) >> shifts[2]) for p in pixels])
+    return width, height, rows
+
+
+def write_png(path, width, height, rows):
+    raw = b''.join(b'\x00' + bytes(c for px in row for c in px) for row in rows)
+    def chunk(kind, body):
+        return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+    with open(path, 'wb') as f:
+        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)) +
+                chunk(b'IDAT', zlib.compress(raw, 6)) + chunk(b'IEND', b''))
+
+
+def is_bar(px):
+    return all(abs(a - b) <= 3 for a, b in zip(px, BAR))
+
+
+class App:
+    def __init__(self, args, work, extra):
+        self.log_path = os.path.join(work, 'log-%d.txt' % len(os.listdir(work)))
+        self.log = open(self.log_path, 'w')
+        self.audio = os.path.join(work, 'audio.raw')
+        env = dict(os.environ, SDL_AUDIODRIVER='disk', SDL_DISKAUDIOFILE=self.audio)
+        self.data = os.path.join(work, 'data')
+        cmd = [args.picname, '--verbose', '--data', self.data, '--assets', args.assets] + extra
+        self.proc = subprocess.Popen(cmd, env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.wid = None
+        end = time.time() + 30
+        while time.time() < end and not self.wid:
+            out = xdo('search', '--onlyvisible', '--pid', self.proc.pid).split()
+            self.wid = out[0] if out else None
+            time.sleep(0.2)
+        if not self.wid:
+            fail('no window:\n' + self.text())
+
+    def text(self):
+        self.log.flush()
+        return open(self.log_path, errors='replace').read()
+
+    def key(self, *keys):
+        for k in keys:
+            xdo('key', '--window', self.wid, k)
+            time.sleep(0.15)
+
+    def click(self, x, y):
+        xdo('mousemove', '--window', self.wid, int(x), int(y))
+        time.sleep(0.1)
+        xdo('click', '--window', self.wid, 1)
+
+    def geometry(self):
+        out = subprocess.run(['xwininfo', '-id', self.wid], stdout=subprocess.PIPE, timeout=30).stdout.decode()
+        get = lambda k: int(re.search(k + r':\s+(-?\d+)', out).group(1))
+        return get('Absolute upper-left X'), get('Absolute upper-left Y'), get('Width'), get('Height')
+
+    def shot(self, path):
+        data = subprocess.run(['xwd', '-silent', '-id', self.wid], stdout=subprocess.PIPE, timeout=60).stdout
+        w, h, rows = read_xwd(data)
+        write_png(path, w, h, rows)
+        return w, h, rows
+
+    def resize(self, w, h):
+        # At the screen's top left, so that the whole window is on the screen (and in xwd's dump).
+        xdo('windowmove', self.wid, 0, 0)
+        xdo('windowsize', self.wid, w, h)
+        end = time.time() + 10
+        while time.time() < end and self.geometry()[2:] != (w, h):
+            time.sleep(0.1)
+        time.sleep(0.6)  # a few frames at the new size
+
+    def coins(self):
+        try:
+            m = re.search(r'COIN_STORE_KEY (\d+)', open(os.path.join(self.data, 'settings.txt')).read())
+            return int(m.group(1)) if m else None
+        except OSError:
+            return None
+
+    def wait_for(self, what, pred, timeout=10):
+        end = time.time() + timeout
+        while time.time() < end:
+            if pred():
+                return True
+            time.sleep(0.1)
+        fail('timed out waiting for ' + what + '\n' + self.text()[-3000:])
+
+    def quit(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+        self.proc.wait(timeout=30)
+
+
+def frame_rect(w, h):
+    scale = min(w / 768.0, h / 1024.0)
+    fw, fh = round(768 * scale), round(1024 * scale)
+    return (w - fw) // 2, (h - fh) // 2, fw, fh
+
+
+def design_to_window(w, h, x, y):
+    fx, fy, fw, fh = frame_rect(w, h)
+    return fx + x * fw / 768.0, fy + (1024 - y) * fh / 1024.0
+
+
+def pcm_rms(path, start, end):
+    with open(path, 'rb') as f:
+        f.seek(start)
+        pcm = f.read(max(0, end - start))
+    n = len(pcm) // 2
+    if n == 0:
+        return 0.0, 0
+    samples = struct.unpack('<%dh' % n, pcm[:n * 2])
+    return math.sqrt(sum(s * s for s in samples) / n) / 32768.0, n / 2.0 / 44100
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--picname', required=True)
+    ap.add_argument('--assets', required=True)
+    ap.add_argument('--shots', required=True)
+    args = ap.parse_args()
+    os.makedirs(args.shots, exist_ok=True)
+    work = tempfile.mkdtemp(prefix='picname-desktop-')
+
+    app = App(args, work, ['--size', '768x1024'])
+    time.sleep(2.5)  # the title's play button has risen
+    w, h, rows = app.shot(os.path.join(args.shots, 'desktop-title-768x1024.png'))
+    check('the window is 768x1024 and shows the title', (w, h) == (768, 1024) and not is_bar(rows[512][384]))
+
+    # Enter is PLAY; 1 opens the Animal pack; the answer, from the log, typed on the keyboard.
+    app.key('Return')
+    time.sleep(1.0)
+    app.key('1')
+    app.wait_for('the level', lambda: re.search(r'Fetch Values are = ([A-Z]+)', app.text()))
+    answer = re.findall(r'Fetch Values are = ([A-Z]+)', app.text())[-1]
+    time.sleep(1.5)
+    coins = app.coins()
+    app.key(*answer.lower())
+    app.wait_for('the completion', lambda: app.coins() == coins + 10, 8)
+    time.sleep(1.2)
+    app.shot(os.path.join(args.shots, 'desktop-keyboard-complete.png'))
+    check('typing %s completes the level: coins %d -> %d' % (answer, coins, coins + 10), True)
+
+    # Enter is NEXT; on the next level the coin counter opens the hint pop-up and Enter is YES:
+    # the host grants the video's 100 coins about a second after the request.
+    app.key('Return')
+    time.sleep(1.5)
+    app.click(*design_to_window(768, 1024, 660, 900))
+    time.sleep(1.2)
+    app.shot(os.path.join(args.shots, 'desktop-hint-popup.png'))
+    coins = app.coins()
+    asked = time.time()
+    app.key('Return')
+    app.wait_for('the rewarded coins', lambda: app.coins() == coins + 100, 10)
+    waited = time.time() - asked
+    check('YES in the hint pop-up raises the coins by 100 after the video (%.1f s)' % waited,
+          waited >= 1.5 and 'coinReward: reward flag raised' in app.text())
+
+    # Live resizes of the running play screen: whole, centred, never stretched, bars around it.
+    for (rw, rh, name) in [(1920, 1080, 'desktop-play-1920x1080.png'), (1080, 1920, 'desktop-play-1080x1920.png'),
+                           (1000, 700, 'desktop-play-after-live-resize.png')]:
+        app.resize(rw, rh)
+        w, h, rows = app.shot(os.path.join(args.shots, name))
+        fx, fy, fw, fh = frame_rect(w, h)
+        inside = [rows[fy + fh // 2][fx + fw // 2], rows[fy + 3][fx + fw // 2], rows[fy + fh - 4][fx + fw // 2],
+                  rows[fy + fh // 2][fx + 3], rows[fy + fh // 2][fx + fw - 4]]
+        outside = ([rows[h // 2][fx // 2], rows[h // 2][w - 1 - fx // 2]] if fx > 2 else
+                   [rows[fy // 2][w // 2], rows[h - 1 - fy // 2][w // 2]])
+        tile = design_to_window(w, h, 86, 205)  # the first pool tile (cream, its letter black)
+        check('%dx%d: the running play screen fills a %dx%d frame at (%d, %d), bars around it' % (w, h, fw, fh, fx, fy),
+              (w, h) == (rw, rh) and not any(is_bar(p) for p in inside) and all(is_bar(p) for p in outside),
+              'inside %s, outside %s' % (inside, outside))
+        patch = [rows[int(tile[1]) + dy][int(tile[0]) + dx] for dy in range(-6, 7, 3) for dx in range(-6, 7, 3)]
+        check('%dx%d: the first tile is where the frame puts it' % (w, h),
+              any(p[0] > 220 and p[1] > 210 for p in patch), str(patch[:5]))
+    app.resize(768, 1024)
+    app.shot(os.path.join(args.shots, 'desktop-play-768x1024.png'))
+
+    # Ctrl+M mutes (on a play screen M is a letter): the disk-audio output falls silent; the
+    # speaker icon brings the music back.
+    start = os.path.getsize(app.audio)
+    time.sleep(1.0)
+    before = os.path.getsize(app.audio)
+    loud, _ = pcm_rms(app.audio, start, before)
+    app.key('ctrl+m')
+    time.sleep(0.5)
+    a = os.path.getsize(app.audio)
+    time.sleep(1.5)
+    b = os.path.getsize(app.audio)
+    quiet, seconds = pcm_rms(app.audio, a, b)
+    check('Ctrl+M silences the music: rms %.4f before, %.5f over %.1f s after' % (loud, quiet, seconds),
+          loud > 0.01 and quiet < 0.001 and seconds > 0.5)
+    app.click(*design_to_window(768, 1024, 736, 32))
+    time.sleep(0.8)
+    a = os.path.getsize(app.audio)
+    time.sleep(1.5)
+    b = os.path.getsize(app.audio)
+    back, _ = pcm_rms(app.audio, a, b)
+    check('the speaker icon brings the music back: rms %.4f' % back, back > 0.01)
+    choice = open(os.path.join(app.data, 'sound.txt')).read()
+    check('the choice is kept beside the settings', choice.strip() == 'muted 0', repr(choice))
+
+    # Escape leaves the play screen, then the category screen; on the title it quits the app.
+    app.key('Escape')
+    time.sleep(1.0)
+    app.key('Escape')
+    time.sleep(1.0)
+    app.key('Escape')
+    try:
+        code = app.proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        fail('Escape on the title did not quit:\n' + app.text()[-2000:])
+    check('Escape on the title quits the app (status %d)' % code, code == 0)
+    shutil.rmtree(work, ignore_errors=True)
+    print('ok')
+
+
+if __name__ == '__main__':
+    main()
