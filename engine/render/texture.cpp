@@ -159,7 +159,12 @@ Texture* Texture::createWithImageData(const uint8_t* data, size_t size, const st
   }
   int w = 0, h = 0, channels = 0;
   stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
-  if (pixels == nullptr) return refuse(std::string("damaged PNG (") + stbi_failure_reason() + ")");
+  if (pixels == nullptr) {
+    // Some failures set no reason.
+    const char* reason = stbi_failure_reason();
+    return refuse(std::string("damaged PNG (") + (reason != nullptr ? reason : "undecodable") +
+                  ")");
+  }
   std::vector<uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4u);
   std::memcpy(rgba.data(), pixels, rgba.size());
   stbi_image_free(pixels);
