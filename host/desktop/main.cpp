@@ -22,7 +22,8 @@ namespace {
 
 const char* kUsage =
     "usage: picname [options]\n"
-    "  --size WxH        window size in pixels (default: 3:4, 85%% of the screen height)\n"
+    "  --size WxH        window size in pixels (default: the size and place it had when the app\n"
+    "                    last quit, else 3:4 at 85%% of the screen height)\n"
     "  --data DIR        keep progress and coins in DIR/settings.txt\n"
     "                    (default: $XDG_DATA_HOME/picname/settings.txt)\n"
     "  --assets DIR      load the game's files from DIR (default: %s)\n"
@@ -158,6 +159,8 @@ int main(int argc, char** argv) {
   host::SoundToggle sound(&mute, [soundFile](bool muted) { writeMuted(soundFile, muted); });
   sound.install();
   options.soundFront = &mute;
+  options.icon = "Window_Icon.png";
+  options.keepGeometry = true;
   options.onTouchDown = [&sound](const engine::Vec2& p) { return sound.touchDown(p); };
   options.onKeyDown = [&sound](engine::KeyCode key, bool ctrl) { return sound.keyDown(key, ctrl); };
 

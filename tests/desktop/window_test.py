@@ -3,8 +3,9 @@
 driven with xdotool, the window read with xwd): the answer typed on the keyboard completes the
 level, YES in the hint pop-up brings 100 coins from the host about a second later, the running
 play screen resized to 1920x1080, 1080x1920 and back stays whole in its letterboxed 3:4 frame,
-M silences SDL's disk-audio output and M again brings the music back, Escape on the title quits,
-and the window's size and place are kept for the next start. Screenshots of each step go to
+Ctrl+M silences SDL's disk-audio output and the speaker icon brings the music back, Escape on
+the title quits, the window's size and place are kept for the next start, and F11 toggles
+fullscreen. Screenshots of each step go to
 --shots. Exits non-zero with a message on the first failure."""
 import argparse
 import math
@@ -262,6 +263,36 @@ def main():
     except subprocess.TimeoutExpired:
         fail('Escape on the title did not quit:\n' + app.text()[-2000:])
     check('Escape on the title quits the app (status %d)' % code, code == 0)
+    kept = open(os.path.join(app.data, 'window.txt')).read().split()
+    # The size is the last one; the place is what SDL last heard (without a window manager X
+    # does not always report a move made from outside).
+    check('the window\'s size and place are kept under the data folder',
+          len(kept) == 4 and kept[2:] == ['768', '1024'], str(kept))
+
+    # The next start without --size opens the window as it was; F11 makes it fill the screen and
+    # F11 again brings it back.
+    app = App(args, work, [])
+    time.sleep(1.5)
+    geometry = app.geometry()
+    check('without --size the window opens as it was left',
+          geometry == (int(kept[0]), int(kept[1]), 768, 1024), '%s, kept %s' % (geometry, kept))
+    icon = subprocess.run(['xprop', '-id', app.wid, '_NET_WM_ICON'], stdout=subprocess.PIPE,
+                          timeout=30).stdout.decode()[:60]
+    check('the window has our 64 px icon', re.search(r'64 x 64|= *64, 64,', icon) is not None, icon)
+    app.key('F11')
+    time.sleep(1.0)
+    full = app.geometry()
+    w, h, rows = app.shot(os.path.join(args.shots, 'desktop-fullscreen.png'))
+    app.key('F11')
+    time.sleep(1.0)
+    windowed = app.geometry()
+    # Under Xvfb without a window manager nobody resizes a fullscreen window, so the switch is
+    # seen in the app's log (and, where X does resize it, in the window's size).
+    log = app.text()
+    check('F11 toggles fullscreen: %s, then %s' % (full, windowed),
+          'desktop: fullscreen on' in log and 'desktop: fullscreen off' in log and
+          windowed[2:] == (768, 1024) and (full[2:] == (768, 1024) or is_bar(rows[100][100])))
+    app.quit()
     shutil.rmtree(work, ignore_errors=True)
     print('ok')
 

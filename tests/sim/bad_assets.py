@@ -26,6 +26,8 @@ from simdriver import JourneyFailed, Sim
 PACKS = {"Animal": 1, "Fruit": 2, "Vegetable": 3, "Vehicle": 4, "Bird": 5}
 KINDS = ("deleted", "empty", "cut")
 LOADED = (".png", ".ttf", ".mp3", ".plist", ".atlas")
+# Loaded by a host, never by the game (the desktop window's icon): the sim cannot meet them.
+HOST_ONLY = {"Window_Icon.png"}
 
 
 def pack_and_level(name):
@@ -141,7 +143,7 @@ def main():
     parser.add_argument("--only", default="")
     args = parser.parse_args()
     names = sorted(f for f in os.listdir(args.assets)
-                   if f.endswith(LOADED) and args.only in f)
+                   if f.endswith(LOADED) and f not in HOST_ONLY and args.only in f)
     root = tempfile.mkdtemp(prefix="picname-bad-assets-")
     failures, counts, repeated = [], {}, {}
     try:

@@ -96,6 +96,58 @@ KeyCode keyFor(SDL_Keycode sym) {
   return KeyCode::KEY_NONE;
 }
 
+// "x y width height" of the window when the app last quit. A size the parser rejects, or a
+// place on no display any more, is ignored (logged): the window then opens centred.
+void readGeometry(const std::string& path, int& x, int& y, int& w, int& h) {
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr) return;  // first start
+  int fx = 0, fy = 0, fw = 0, fh = 0;
+  const bool ok = std::fscanf(f, "%d %d %d %d", &fx, &fy, &fw, &fh) == 4;
+  std::fclose(f);
+  if (!ok || fw < 64 || fh < 64 || fw > 16384 || fh > 16384) {
+    logWarning("desktop: %s is not a window size; the window opens at its default", path.c_str());
+    return;
+  }
+  w = fw;
+  h = fh;
+  // Only a place that still shows some of the window on a display.
+  for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+    SDL_Rect b;
+    if (SDL_GetDisplayBounds(d, &b) != 0) continue;
+    if (fx < b.x + b.w - 32 && fx + fw > b.x + 32 && fy < b.y + b.h - 32 && fy + 32 > b.y) {
+      x = fx;
+      y = fy;
+      return;
+    }
+  }
+}
+
+void writeGeometry(const std::string& path, int x, int y, int w, int h) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  bool ok = f != nullptr && std::fprintf(f, "%d %d %d %d\n", x, y, w, h) > 0;
+  if (f != nullptr) ok = std::fclose(f) == 0 && ok;
+  if (!ok) logWarning("desktop: cannot keep the window size in %s", path.c_str());
+}
+
+// The window's icon from an image among the assets (a missing or bad one is logged and skipped).
+void setWindowIcon(SDL_Window* window, const std::string& asset) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  const std::string path = FileUtils::getInstance()->fullPathForFilename(asset);
+  if (!readPngFile(path, w, h, rgba)) {
+    logWarning("desktop: window icon %s not read", path.c_str());
+    return;
+  }
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) {
+    logWarning("desktop: window icon %s not usable (%s)", path.c_str(), SDL_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 void setContextAttributes(const GLContextAttrs& a, bool gles) {
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.redBits);
@@ -166,7 +218,14 @@ int DesktopPlatform::run() {
   s.lifecycle.prepare();
   GLContextAttrs attrs = View::getGLContextAttrs();
 
+  // --size wins; else the size and place the window had when the app last quit; else 3:4.
   int winW = options_.width, winH = options_.height;
+  int winX = SDL_WINDOWPOS_CENTERED, winY = SDL_WINDOWPOS_CENTERED;
+  const std::string geometryFile =
+      options_.keepGeometry ? parentDirectory(storePath) + "/window.txt" : std::string();
+  if ((winW <= 0 || winH <= 0) && !geometryFile.empty()) {
+    readGeometry(geometryFile, winX, winY, winW, winH);
+  }
   if (winW <= 0 || winH <= 0) defaultWindowSize(winW, winH);
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 
@@ -175,8 +234,7 @@ int DesktopPlatform::run() {
   for (int attempt = 0; attempt < 2 && s.context == nullptr; ++attempt) {
     bool gles = attempt == 0;
     setContextAttributes(attrs, gles);
-    s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW,
-                                winH, flags);
+    s.window = SDL_CreateWindow(title.c_str(), winX, winY, winW, winH, flags);
     if (s.window == nullptr) {
       logError("desktop: cannot open a %dx%d window (%s)", winW, winH, SDL_GetError());
       continue;
@@ -193,6 +251,17 @@ int DesktopPlatform::run() {
     return 1;
   }
   SDL_GL_MakeCurrent(s.window, s.context);
+  if (!options_.icon.empty()) setWindowIcon(s.window, options_.icon);
+  // The windowed geometry, kept for the next start (fullscreen is not a window size).
+  int keptX = 0, keptY = 0, keptW = winW, keptH = winH;
+  SDL_GetWindowPosition(s.window, &keptX, &keptY);
+  auto noteGeometry = [&]() {
+    if ((SDL_GetWindowFlags(s.window) &
+         (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED)) != 0)
+      return;
+    SDL_GetWindowPosition(s.window, &keptX, &keptY);
+    SDL_GetWindowSize(s.window, &keptW, &keptH);
+  };
   if (SDL_GL_SetSwapInterval(1) != 0)
     log("desktop: no vsync (%s); pacing frames by the clock", SDL_GetError());
   if (!s.renderer.init()) {
@@ -262,6 +331,8 @@ int DesktopPlatform::run() {
     const bool full = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (SDL_SetWindowFullscreen(s.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
       logWarning("desktop: cannot %s fullscreen (%s)", full ? "leave" : "enter", SDL_GetError());
+    } else {
+      log("desktop: fullscreen %s", full ? "off" : "on");
     }
     applyDrawableSize();
   };
@@ -284,6 +355,10 @@ int DesktopPlatform::run() {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED:
               applyDrawableSize();
+              noteGeometry();
+              break;
+            case SDL_WINDOWEVENT_MOVED:
+              noteGeometry();
               break;
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_HIDDEN:
@@ -412,6 +487,10 @@ int DesktopPlatform::run() {
   }
 
   SettingsStore::getInstance()->flush();
+  if (!geometryFile.empty()) {
+    noteGeometry();
+    writeGeometry(geometryFile, keptX, keptY, keptW, keptH);
+  }
   director->setRenderer(nullptr);
   s.renderer.shutdown();
   if (SoundEngine::getInstance() == &s.sound ||

@@ -25,6 +25,11 @@ struct DesktopOptions {
   long frames = 0;
   // PNG file that receives the last frame before quitting (empty = none).
   std::string screenshot;
+  // Asset image shown as the window's icon (empty = none).
+  std::string icon;
+  // Keeps the window's size and place in window.txt beside the settings file when it closes,
+  // and opens it so next time unless width x height is given.
+  bool keepGeometry = false;
   // Window title; empty = the product's name.
   std::string title;
   // Asked first on every key press (without auto-repeat) the game could get, with whether Ctrl
