@@ -1,7 +1,8 @@
 /* sdl_gles2_image: the smallest SDL2 + OpenGL ES 2 program that draws one image, the start-up and
  * memory peer of the desktop app in bench/compare. It opens a window of the same size with the
- * same swap interval (1), decodes one PNG with stb_image, uploads it, drops the pixels, and draws
- * it as one textured quad every frame. No audio.
+ * same swap interval (1; paced to 60 frames a second where that is unavailable), decodes one
+ * PNG with stb_image, uploads it, drops the pixels, and draws it as one textured quad every
+ * frame. No audio.
  *   sdl_gles2_image IMAGE.png [--size WxH] [--frames N] [--seconds S] */
 #include <GLES2/gl2.h>
 #include <SDL.h>
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
   if (window == NULL) return 1;
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (context == NULL) return 1;
-  SDL_GL_SetSwapInterval(1);
+  /* Without vsync (Xvfb has none) frames are paced to 60 a second, as the window app paces its. */
+  const int paced = SDL_GL_SetSwapInterval(1) != 0;
 
   int w = 0, h = 0, n = 0;
   unsigned char* pixels = stbi_load(image, &w, &h, &n, 4);
@@ -93,6 +95,7 @@ int main(int argc, char** argv) {
   const Uint64 start = SDL_GetTicks64();
   int running = 1;
   for (long frame = 0; running; ++frame) {
+    const Uint64 frameStart = SDL_GetTicks64();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       if (e.type == SDL_QUIT) running = 0;
@@ -107,6 +110,8 @@ int main(int argc, char** argv) {
     if (seconds > 0 ? (SDL_GetTicks64() - start) >= seconds * 1000.0 : frame + 1 >= frames) {
       running = 0;
     }
+    const Uint64 spent = SDL_GetTicks64() - frameStart;
+    if (running && paced && spent < 16) SDL_Delay((Uint32)(16 - spent));
   }
   SDL_GL_DeleteContext(context);
   SDL_DestroyWindow(window);
