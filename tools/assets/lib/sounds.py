@@ -6,6 +6,7 @@ import re
 import subprocess
 import sys
 
+REPO = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 RATE = "44100"
 FMT = ["-r", RATE, "-c", "1", "-b", "16"]
 # Background music sits a little under the effects so they stay audible.
@@ -136,17 +137,16 @@ def up(note, octaves):
     return note[:-1] + str(int(note[-1]) + octaves)
 
 
-def bar_audio(w, index, root, tones, last):
+def bar_audio(w, index, root, tones):
     """One bar with its ringing tail: pad chord, bass, music-box arpeggio,
-    shaker. The last bar rests on its final quarter and lets the pad die away,
-    so the loop point is nearly silent: even a player that does not trim the
-    MP3's encoder padding joins it without a click."""
+    shaker. Every bar plays through, the last one too: its tail is folded onto
+    the loop's start, so the end flows into the beginning with no rest."""
     parts = []
-    pad_length = BAR if last else BAR + 0.6
+    pad_length = BAR + 0.6
     for k, t in enumerate(tones):
         pad = f"{w}/bar{index}_pad{k}.wav"
         tone(pad, pad_length, ["sine", f"%{note_offset(t)}"], "lowpass", "1200",
-             "fade", "h", "0.4", str(pad_length), "1.2" if last else "0.9", "vol", "0.02")
+             "fade", "h", "0.4", str(pad_length), "0.9", "vol", "0.02")
         parts.append(pad)
     bass_note = up(root + "2", 0)
     for beat in (0, 2):
@@ -155,15 +155,14 @@ def bar_audio(w, index, root, tones, last):
              "fade", "q", "0.005", "1.2", "0.5", "vol", "0.12", "pad", f"{beat * BAR / 4:.4f}")
         parts.append(path)
     chord_up = [up(t, 1) for t in tones] + [up(tones[0], 2)]
-    steps = ARPEGGIO[:6] if last else ARPEGGIO
-    for step, pick in enumerate(steps):
+    for step, pick in enumerate(ARPEGGIO):
         path = f"{w}/bar{index}_arp{step}.wav"
         note = chord_up[pick]
         tone(path, 0.9, ["pluck", f"%{note_offset(note)}"], "lowpass", "4500",
              "fade", "p", "0.004", "0.9", "0.8", "vol", "0.06" if step % 2 else "0.08",
              "pad", f"{step * EIGHTH:.4f}")
         parts.append(path)
-    for step in range(1, 6 if last else 8, 2):
+    for step in range(1, 8, 2):
         path = f"{w}/bar{index}_shk{step}.wav"
         tone(path, 0.06, ["whitenoise"], "highpass", "7000", "fade", "q", "0.003", "0.06", "0.05",
              "vol", "0.012", "pad", f"{step * EIGHTH:.4f}")
@@ -176,8 +175,7 @@ def bar_audio(w, index, root, tones, last):
 
 
 def background(w):
-    bars = [bar_audio(w, i, root, tones, i == len(CHORDS) - 1)
-            for i, (root, tones) in enumerate(CHORDS)]
+    bars = [bar_audio(w, i, root, tones) for i, (root, tones) in enumerate(CHORDS)]
     assert TAIL <= BAR
     # Even and odd bars go on two tracks, each bar in a slot of two bars, so a
     # bar's tail overlaps the next bar without cutting it off.
@@ -215,6 +213,30 @@ def wrap_reverb(w, dry, length):
     return out
 
 
+SEAM_WINDOW = 0.02  # seconds
+SEAM_REACH = 10     # windows on each side of the loop point
+
+
+def seam_report(wav, path):
+    """Writes the lossless loop's 20 ms RMS windows around its loop point (the
+    last SEAM_REACH and the first SEAM_REACH) and the median window of the whole
+    loop, for the test that plays the encoded loop and compares."""
+    raw = subprocess.run(["sox", wav, "-t", "raw", "-r", RATE, "-c", "1", "-b", "16", "-e", "signed",
+                          "-"], check=True, stdout=subprocess.PIPE).stdout
+    samples = [int.from_bytes(raw[i:i + 2], "little", signed=True) for i in range(0, len(raw) - 1, 2)]
+    n = int(SEAM_WINDOW * int(RATE))
+    windows = [(sum(x * x for x in samples[i:i + n]) / n) ** 0.5 / 32768
+               for i in range(0, len(samples) - n + 1, n)]
+    median = sorted(windows)[len(windows) // 2]
+    seam = windows[-SEAM_REACH:] + windows[:SEAM_REACH]
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("# BG.mp3 before encoding: 20 ms RMS windows across the loop point (written by\n"
+                "# tools/assets). median, then the windows from 0.2 s before to 0.2 s after.\n")
+        f.write(f"median {median:.6f}\n")
+        f.write("seam " + " ".join(f"{v:.6f}" for v in seam) + "\n")
+    print(f"sounds: BG seam: quietest window {min(seam) / median:.2f} of the median")
+
+
 def main(out_dir, work_dir):
     os.makedirs(work_dir, exist_ok=True)
     jobs = [("Click_1", error_buzz), ("Click_2", button_click), ("Click_3", tile_tick),
@@ -224,6 +246,8 @@ def main(out_dir, work_dir):
         levelled = f"{work_dir}/{name}_level.wav"
         level(raw, levelled, TARGET_RMS_DB.get(name, EFFECT_RMS_DB))
         encode(levelled, os.path.join(out_dir, name + ".mp3"), 96 if name == "BG" else 64)
+        if name == "BG":
+            seam_report(levelled, os.path.join(REPO, "tests", "desktop", "fixtures", "bg_seam.txt"))
     print(f"sounds: {len(jobs)} files")
 
 
