@@ -48,7 +48,8 @@ std::vector<float> readMono(const std::string& path) {
 
 float windowRms(const std::vector<float>& v, size_t at) {
   double sum = 0;
-  for (size_t i = at; i < at + kWindow && i < v.size(); ++i) sum += static_cast<double>(v[i]) * v[i];
+  for (size_t i = at; i < at + kWindow && i < v.size(); ++i)
+    sum += static_cast<double>(v[i]) * v[i];
   return static_cast<float>(std::sqrt(sum / kWindow));
 }
 
