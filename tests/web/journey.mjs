@@ -2,8 +2,10 @@
 // the way a player would, finding buttons and tiles through the page's state function
 // (Module.picnameState()) and tapping them on the canvas. It checks the title, the first user
 // gesture waking Web Audio, the category screen, solving a level by its tiles, the completion
-// panel and the 10 coins, progress kept across a reload, the back key, the page being hidden and
-// shown, and a damaged settings item being set aside; then the offline journey
+// panel and the 10 coins, the sound toggle, the rewarded video's 100 coins, progress kept across
+// a reload, the back key, the page being hidden and shown, the letterboxed frame in windows of
+// every shape and live resizes, keyboard play, and a damaged settings item being set aside; then
+// the offline journey
 // (offline_journey.mjs: installed page, offline play, progress files, a new build). Screenshots of each step go to the shots
 // folder. Prints one line per check and, last, "web: N passed, M failed".
 //   node tests/web/journey.mjs URL SHOTS_DIR
