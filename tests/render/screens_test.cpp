@@ -22,6 +22,13 @@
 #include "host/native/native_host.h"
 #include "render_test_support.h"
 
+// Under LeakSanitizer, walking the dynamic thread-local storage that Mesa's dlopened libraries set
+// up crashes the leak checker itself at exit (glibc hands it a bogus range), so these screens are
+// checked for leaks without scanning thread-local storage; the block glibc's dlopen keeps for the
+// life of the process is not ours. (Unused outside sanitizer builds.)
+extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:add_to_global_resize\n"; }
+
 namespace {
 
 using namespace engine;
