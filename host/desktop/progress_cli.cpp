@@ -126,8 +126,8 @@ int exportProgress(const std::string& storePath, const std::string& file) {
     std::fprintf(stderr, "picname: cannot write %s: %s\n", file.c_str(), error.c_str());
     return 1;
   }
-  std::printf("picname: progress written to %s (%d coins, levels %d %d %d %d %d)\n", file.c_str(),
-              p.coins, p.steps[0], p.steps[1], p.steps[2], p.steps[3], p.steps[4]);
+  std::printf("picname: progress written to %s (%s)\n", file.c_str(),
+              progress::describe(p).c_str());
   return 0;
 }
 
@@ -174,9 +174,8 @@ int importProgress(const std::string& storePath, const std::string& file, bool y
                  storePath.c_str());
     return 1;
   }
-  std::printf("picname: progress imported into %s (%d coins, levels %d %d %d %d %d)\n",
-              storePath.c_str(), incoming.coins, incoming.steps[0], incoming.steps[1],
-              incoming.steps[2], incoming.steps[3], incoming.steps[4]);
+  std::printf("picname: progress imported into %s (%s)\n", storePath.c_str(),
+              progress::describe(incoming).c_str());
   return 0;
 }
 

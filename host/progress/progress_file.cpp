@@ -50,6 +50,14 @@ bool fromStore(const std::map<std::string, int>& store, Progress& out, std::stri
   return true;
 }
 
+std::string describe(const Progress& p) {
+  std::string text = std::to_string(p.coins) + " coins; next levels:";
+  for (int i = 0; i < 5; ++i)
+    text += std::string(i == 0 ? " " : ", ") + categoryRow(i + 1).category + " " +
+            std::to_string(p.steps[i]);
+  return text;
+}
+
 std::string write(const Progress& p) {
   return std::string(kMagic) + std::to_string(kVersion) + "\n" +
          engine::SettingsText::serialize(toMap(p));

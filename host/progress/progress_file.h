@@ -28,6 +28,9 @@ struct Progress {
 // has never started on it (no first-run marker).
 bool fromStore(const std::map<std::string, int>& store, Progress& out, std::string& error);
 
+// For messages: "1010 coins; next levels: Animal 3, Fruit 2, Vegetable 1, Vehicle 1, Bird 1".
+std::string describe(const Progress& p);
+
 // The file's text.
 std::string write(const Progress& p);
 

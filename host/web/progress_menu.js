@@ -85,7 +85,23 @@
     button.addEventListener(type, function (e) { e.stopPropagation(); });
     menu.addEventListener(type, function (e) { e.stopPropagation(); });
   });
-  document.addEventListener('keydown', function (e) { if (e.key === 'Escape') open(false); }, true);
+  // Escape closes an open menu and goes no further, neither its press nor its release: the game
+  // would take it as its back key. (These capture listeners run before the game's own, on the
+  // window.)
+  var closedByEscape = false;
+  document.addEventListener('keydown', function (e) {
+    if (e.key !== 'Escape' || menu.style.display !== 'block') return;
+    open(false);
+    closedByEscape = true;
+    e.stopPropagation();
+    e.preventDefault();
+  }, true);
+  document.addEventListener('keyup', function (e) {
+    if (e.key !== 'Escape' || !closedByEscape) return;
+    closedByEscape = false;
+    e.stopPropagation();
+    e.preventDefault();
+  }, true);
 
   function ready() { return typeof Module !== 'undefined' && Module.calledRun && Module.ccall; }
   function call(name, bytes) {

@@ -78,7 +78,8 @@ with tempfile.TemporaryDirectory() as tmp:
     a = folder('a', {**store_of(1240, [3, 1, 7, 2, 40]), 'OTHER_KEY': 9})
     file = os.path.join(tmp, 'progress.txt')
     code, out = run('--data', a, '--export', file)
-    check('export writes the file', code == 0 and os.path.exists(file), out)
+    check('export writes the file and says what is in it', code == 0 and os.path.exists(file) and
+          '1240 coins; next levels: Animal 3, Fruit 1, Vegetable 7, Vehicle 2, Bird 40' in out, out)
     text = open(file).read() if os.path.exists(file) else ''
     check('the file is the header and the store text of the six keys',
           text == 'picname-progress 1\n' + settings_text(store_of(1240, [3, 1, 7, 2, 40], False)), text)

@@ -221,6 +221,16 @@ export async function offlineJourney(launch, browser, { url, shotsDir, served, s
     }
     await game.page.setViewportSize(VIEWPORT);
 
+    // Escape closes the open menu and only that: the game does not go back.
+    await openMenu(game.page);
+    await game.state();
+    await game.page.keyboard.press('Escape');
+    await game.page.waitForTimeout(700);
+    s = await game.state();
+    check('Escape with the menu open closes the menu, the game stays where it was',
+          !(await game.page.isVisible('#progress-menu')) && s.scene === 'Play_Scene_2' && s.events.every((e) => e.kind !== 'scene'),
+          `scene ${s.scene}`);
+
     // 3. Progress files between the page and the desktop app.
     const pageValues = progressOf(s.globals);
     await openMenu(game.page);
