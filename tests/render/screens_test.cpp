@@ -4,6 +4,7 @@
 // the desktop window and the page show them in a wide and a tall frame.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +57,10 @@ class ScreensTest : public ::testing::Test {
       : frameW_(frameW), frameH_(frameH), letterbox_(letterbox) {}
   void SetUp() override {
     ASSERT_TRUE(data_.ok());
+    // The discovered tests' ENVIRONMENT property keeps only its first variable; without a
+    // display EGL must be told to go surfaceless (else the sanitizer build's leak checker
+    // crashes stopping the threads of the platform EGL picked).
+    setenv("EGL_PLATFORM", "surfaceless", 0);
     View::setLetterbox(letterbox_, host::kBarColor);
     gl_ = &rendertest::offscreen(frameW_, frameH_);
     ASSERT_TRUE(gl_->isCreated());
