@@ -25,7 +25,7 @@ AppConfig AppLifecycle::config() {
   return app != nullptr ? app->getConfig() : AppConfig();
 }
 
-void AppLifecycle::endApplication() { delete Application::getInstance(); }
+void AppLifecycle::endApplication() { Director::getInstance()->endApplication(); }
 
 bool AppLifecycle::prepare() {
   Application* app = application();

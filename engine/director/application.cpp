@@ -1,4 +1,4 @@
-// Application: registers the single application object and forwards the frame rate.
+// Application: hands the single application object to the director and forwards the frame rate.
 #include "engine/director/application.h"
 
 #include "engine/core/log.h"
@@ -6,22 +6,14 @@
 
 namespace engine {
 
-Application* Application::instance_ = nullptr;
+Application::Application() { Director::getInstance()->adoptApplication(this); }
 
-Application::Application() {
-  if (instance_ != nullptr)
-    logWarning("Application: a second application object replaces the first");
-  instance_ = this;
-}
-
-Application::~Application() {
-  if (instance_ == this) instance_ = nullptr;
-}
+Application::~Application() { Director::getInstance()->releaseApplication(this); }
 
 void Application::setAnimationInterval(float interval) {
   Director::getInstance()->setAnimationInterval(interval);
 }
 
-Application* Application::getInstance() { return instance_; }
+Application* Application::getInstance() { return Director::getInstance()->getApplication(); }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/actions/action_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/ref.h"
+#include "engine/director/application.h"
 #include "engine/director/scheduler.h"
 #include "engine/director/view.h"
 #include "engine/input/event_dispatcher.h"
@@ -61,9 +62,27 @@ void Director::reset() {
   g_director->teardown();  // anything the drained objects left behind
   Director* old = g_director;
   g_director = new Director(old->textureCache_, old->pool_);
+  g_director->application_ = old->application_;
   old->textureCache_ = nullptr;
   old->pool_ = nullptr;
+  old->application_ = nullptr;
   delete old;
+}
+
+void Director::adoptApplication(Application* app) {
+  if (application_ != nullptr && application_ != app)
+    logWarning("Application: a second application object replaces the first");
+  application_ = app;
+}
+
+void Director::releaseApplication(Application* app) {
+  if (application_ == app) application_ = nullptr;
+}
+
+void Director::endApplication() {
+  Application* app = application_;
+  application_ = nullptr;
+  delete app;
 }
 
 Director::Director(TextureCache* cache, AutoreleasePool* pool)

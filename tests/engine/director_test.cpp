@@ -473,6 +473,24 @@ TEST_F(DirectorTest, ApplicationRegistersItselfAndForwardsTheFrameRate) {
   EXPECT_EQ(engine::Application::getInstance(), nullptr);
 }
 
+// The director owns the application object: a reset keeps it, the end of the process deletes it.
+TEST_F(DirectorTest, DirectorKeepsTheApplicationAcrossResetAndDeletesItAtTheEnd) {
+  struct DyingApp : CountingApp {
+    explicit DyingApp(int* deaths) : deaths_(deaths) {}
+    ~DyingApp() override { ++*deaths_; }
+    int* deaths_;
+  };
+  int appDeaths = 0;
+  auto* app = new DyingApp(&appDeaths);
+  EXPECT_EQ(director()->getApplication(), app);
+  engine::Director::reset();
+  EXPECT_EQ(director()->getApplication(), app);
+  EXPECT_EQ(appDeaths, 0);
+  director()->endApplication();
+  EXPECT_EQ(appDeaths, 1);
+  EXPECT_EQ(engine::Application::getInstance(), nullptr);
+}
+
 }  // namespace
 
 namespace {

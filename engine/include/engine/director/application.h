@@ -1,6 +1,7 @@
-// Application: the game's application object. Constructing it registers it with the engine; the
-// platform calls its hooks (launch finished, background, foreground, GL attributes) in one shared
-// sequence, and takes the product's name, file names and design size from its configuration.
+// Application: the game's application object. Constructing it hands it to the director, which
+// owns it; the platform calls its hooks (launch finished, background, foreground, GL attributes)
+// in one shared sequence, and takes the product's name, file names and design size from its
+// configuration.
 #pragma once
 
 #include <string>
@@ -23,9 +24,10 @@ struct AppConfig {
 
 class Application {
  public:
-  // Registers this object as the application (a second one replaces the first, logged).
+  // Hands this object to the director as the application (a second one replaces the first,
+  // logged); the director deletes it at the end of the game's process.
   Application();
-  // Unregisters it.
+  // Withdraws it from the director.
   virtual ~Application();
   // The product's name, settings file and design size (asked before the launch).
   virtual AppConfig getConfig() const = 0;
@@ -40,11 +42,8 @@ class Application {
   // Called before the view is created; the game hands its GL context attributes to View.
   virtual void initGLContextAttrs() {}
 
-  // The registered application, or nullptr.
+  // The director's application object, or nullptr.
   static Application* getInstance();
-
- private:
-  static Application* instance_;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
-// Director: the one deliberate singleton. Owns the running scene, the scheduler, the action
-// manager, the event dispatcher, the texture cache and the autorelease pool; replaces scenes with
+// Director: the one deliberate singleton. Owns the application object, the running scene, the
+// scheduler, the action manager, the event dispatcher, the texture cache and the autorelease
+// pool; replaces scenes with
 // a fade; runs one frame at a time when the platform asks. Nodes reach what they need of it
 // through the hooks it installs (engine/scene/node_hooks.h), never through this header.
 #pragma once
@@ -12,6 +13,7 @@
 namespace engine {
 
 class ActionManager;
+class Application;
 class AutoreleasePool;
 class EventDispatcher;
 class View;
@@ -26,9 +28,18 @@ class Director {
   static Director* getInstance();
   // Destroys every scene, callback, action and listener and starts afresh (a new process state,
   // for hosts that restart the game and for tests). The texture cache and the autorelease pool
-  // pass to the new director: decoded images stay decoded for the process. A director exists
-  // afterwards.
+  // pass to the new director: decoded images stay decoded for the process; so does the
+  // application object. A director exists afterwards.
   static void reset();
+
+  // The application object: constructing one hands it to the director, which owns it until
+  // endApplication (a second one replaces the first as the application, logged). nullptr before.
+  Application* getApplication() const { return application_; }
+  void adoptApplication(Application* app);
+  // Forgets app if it is the one held (the application's destructor calls it).
+  void releaseApplication(Application* app);
+  // Deletes the application object held, if any (the end of the game's process).
+  void endApplication();
 
   // The view the screens are laid out for (retained; replaces the previous one).
   void setView(View* view);
@@ -124,6 +135,7 @@ class Director {
   void teardown();
   float fadeProgress() const;
 
+  Application* application_ = nullptr;
   View* view_ = nullptr;
   Renderer* renderer_ = nullptr;
   Scheduler* scheduler_ = nullptr;
