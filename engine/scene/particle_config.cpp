@@ -10,10 +10,6 @@ namespace engine {
 
 namespace {
 
-constexpr unsigned kSrcAlphaSaturate = 0x0308;
-constexpr unsigned kConstantColor = 0x8001;
-constexpr unsigned kOneMinusConstantAlpha = 0x8004;
-
 float number(const ValueMap& map, const char* key, float fallback = 0.0f) {
   auto it = map.find(key);
   return it == map.end() ? fallback : it->second.asFloat();
@@ -24,10 +20,10 @@ float number(const ValueMap& map, const char* key, float fallback = 0.0f) {
 unsigned blendFactor(const ValueMap& dict, const char* key, unsigned fallback,
                      const std::string& fileName) {
   const float v = number(dict, key, static_cast<float>(fallback));
-  if (v >= 0 && v <= static_cast<float>(kOneMinusConstantAlpha) && v == std::floor(v)) {
+  if (v >= 0 && v <= static_cast<float>(kBlendOneMinusConstantAlpha) && v == std::floor(v)) {
     const unsigned f = static_cast<unsigned>(v);
-    if (f <= kBlendOne || (f >= 0x0300 && f <= kSrcAlphaSaturate) ||
-        (f >= kConstantColor && f <= kOneMinusConstantAlpha))
+    if (f <= kBlendOne || (f >= kBlendSrcColor && f <= kBlendSrcAlphaSaturate) ||
+        (f >= kBlendConstantColor && f <= kBlendOneMinusConstantAlpha))
       return f;
   }
   logWarning("ParticleEffect: '%s': %s %g is not a blend factor; using 0x%04x", fileName.c_str(),

@@ -279,8 +279,7 @@ TEST_F(ParticleTest, OutOfRangeFieldsAreClampedOrDefaultedWithALogLine) {
       {"blendFuncSource", "5.5", 100, "blendFuncSource", kBlendSrcAlpha, kBlendOneMinusSrcAlpha},
       {"blendFuncDestination", "1e10", 100, "blendFuncDestination", kBlendSrcAlpha,
        kBlendOneMinusSrcAlpha},
-      {"blendFuncSource", "774", 100, nullptr, 0x306,
-       kBlendOneMinusSrcAlpha},  // DST_COLOR: a real factor
+      {"blendFuncSource", "774", 100, nullptr, engine::kBlendDstColor, kBlendOneMinusSrcAlpha},
   };
   harness::TempDir dir("picname-particle");
   ASSERT_TRUE(dir.ok());

@@ -21,8 +21,13 @@ namespace {
 static_assert(sizeof(QuadVertex) == 20, "QuadVertex is uploaded as is");
 static_assert(sizeof(Quad) == 4 * sizeof(QuadVertex), "Quad is four packed vertices");
 // Blend functions reach glBlendFuncSeparate as they are.
-static_assert(kBlendZero == GL_ZERO && kBlendOne == GL_ONE && kBlendSrcAlpha == GL_SRC_ALPHA &&
-                  kBlendOneMinusSrcAlpha == GL_ONE_MINUS_SRC_ALPHA,
+static_assert(kBlendZero == GL_ZERO && kBlendOne == GL_ONE && kBlendSrcColor == GL_SRC_COLOR &&
+                  kBlendSrcAlpha == GL_SRC_ALPHA &&
+                  kBlendOneMinusSrcAlpha == GL_ONE_MINUS_SRC_ALPHA &&
+                  kBlendDstColor == GL_DST_COLOR &&
+                  kBlendSrcAlphaSaturate == GL_SRC_ALPHA_SATURATE &&
+                  kBlendConstantColor == GL_CONSTANT_COLOR &&
+                  kBlendOneMinusConstantAlpha == GL_ONE_MINUS_CONSTANT_ALPHA,
               "blend factors are GL's");
 
 // 16-bit indices reach 65536 vertices; a larger batch is drawn in slices.
