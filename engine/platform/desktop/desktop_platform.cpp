@@ -111,14 +111,34 @@ void readGeometry(const std::string& path, int& x, int& y, int& w, int& h) {
   w = fw;
   h = fh;
   // Only a place that still shows some of the window on a display.
-  for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+  int display = 0;
+  bool placed = false;
+  for (int d = 0; d < SDL_GetNumVideoDisplays() && !placed; ++d) {
     SDL_Rect b;
     if (SDL_GetDisplayBounds(d, &b) != 0) continue;
     if (fx < b.x + b.w - 32 && fx + fw > b.x + 32 && fy < b.y + b.h - 32 && fy + 32 > b.y) {
-      x = fx;
-      y = fy;
-      return;
+      display = d;
+      placed = true;
     }
+  }
+  // A size kept on a larger screen (or before the resolution went down) is scaled, keeping its
+  // shape, to the usable part of the display it opens on, and the place moved to show all of it.
+  SDL_Rect u;
+  if (SDL_GetDisplayUsableBounds(display, &u) == 0 && u.w >= 64 && u.h >= 64 &&
+      (w > u.w || h > u.h)) {
+    const double scale = std::min(static_cast<double>(u.w) / w, static_cast<double>(u.h) / h);
+    w = std::max(64, static_cast<int>(w * scale));
+    h = std::max(64, static_cast<int>(h * scale));
+    logWarning("desktop: the kept window size %dx%d exceeds the screen; opening at %dx%d", fw, fh,
+               w, h);
+    if (placed) {
+      fx = std::max(u.x, std::min(fx, u.x + u.w - w));
+      fy = std::max(u.y, std::min(fy, u.y + u.h - h));
+    }
+  }
+  if (placed) {
+    x = fx;
+    y = fy;
   }
 }
 
@@ -261,6 +281,13 @@ int DesktopPlatform::run() {
       return;
     SDL_GetWindowPosition(s.window, &keptX, &keptY);
     SDL_GetWindowSize(s.window, &keptW, &keptH);
+    // SDL reports where the window's content is, but places a new window's frame: without the
+    // title bar and border taken off, every start would open it that much lower.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(s.window, &top, &left, &bottom, &right) == 0) {
+      keptX -= left;
+      keptY -= top;
+    }
   };
   if (SDL_GL_SetSwapInterval(1) != 0)
     log("desktop: no vsync (%s); pacing frames by the clock", SDL_GetError());
