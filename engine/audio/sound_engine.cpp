@@ -38,6 +38,8 @@ SoundEngine* SoundEngine::getInstance() {
 
 void SoundEngine::setInstance(SoundEngine* engine) { gInstalled.store(engine); }
 
+SoundEngine* SoundEngine::silent() { return &gSilent; }
+
 void RecordingSoundEngine::playBackgroundMusic(const std::string& file, bool loop) {
   Call c;
   c.op = "music";

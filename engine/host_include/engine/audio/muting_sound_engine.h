@@ -30,23 +30,10 @@ class MutingSoundEngine : public SoundEngine {
   void stopAllEffects() override;
 
  private:
-  SoundEngine* out() const { return output_ != nullptr ? output_ : &silent_; }
+  SoundEngine* out() const { return output_ != nullptr ? output_ : SoundEngine::silent(); }
   // Plays the game's music on the device if it should sound now.
   void soundMusic();
 
-  // Stands in for a missing device.
-  class Silent : public SoundEngine {
-   public:
-    void playBackgroundMusic(const std::string&, bool) override {}
-    void stopBackgroundMusic() override {}
-    void pauseBackgroundMusic() override {}
-    void resumeBackgroundMusic() override {}
-    unsigned playEffect(const std::string&, bool, float, float, float) override { return 0; }
-    void pauseAllEffects() override {}
-    void resumeAllEffects() override {}
-    void stopAllEffects() override {}
-  };
-  mutable Silent silent_;
   SoundEngine* output_;
   bool muted_;
   std::string musicFile_;

@@ -14,6 +14,9 @@ class SoundEngine {
   static SoundEngine* getInstance();
   // Installs a backend (not owned); nullptr restores the silent one.
   static void setInstance(SoundEngine* engine);
+  // An engine that plays nothing (what getInstance gives before a backend is installed); lives
+  // for the process.
+  static SoundEngine* silent();
 
   // Starts file (an asset name) as the one music track, replacing any playing one; loop repeats
   // it without end. A file that cannot play stays silent.
