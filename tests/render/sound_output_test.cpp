@@ -13,6 +13,7 @@
 #include "engine/audio/sdl_mixer/sdl_mixer_sound_engine.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
+#include "host/harness/temp_dir.h"
 
 namespace {
 
@@ -83,9 +84,9 @@ class SoundOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::FileUtils::getInstance()->setAssetRoot(PICNAME_RENDER_FIXTURES);
-    out_ = ::testing::TempDir() + "picname_sound_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw";
-    std::remove(out_.c_str());
+    // A folder of this run's own: parallel runs of the suite must not share the output file.
+    ASSERT_TRUE(dir_.ok());
+    out_ = dir_.path() + "/sound.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out_.c_str(), 1);
     engine::setLogSink(&log_);
@@ -111,6 +112,7 @@ class SoundOutputTest : public ::testing::Test {
     sound_.close();
     return readRaw(out_);
   }
+  harness::TempDir dir_{"picname-sound"};
   std::string out_;
   SdlMixerSoundEngine sound_;
   engine::RecordingLogSink log_;
