@@ -2,8 +2,10 @@
  * renderer (SDL_RenderCopy each), the peer of bench/peers/picname_bunnymark in bench/compare.
  *   sdl_renderer_bunnymark IMAGE.png --driver opengles2|software [--count N] [--frames F]
  *                          [--size WxH]
- * No audio; no vsync (the frame time is the work, measured from outside by swap_timer). The
- * motion is the same seeded sequence in every bunnymark of bench/peers. */
+ * No audio; no vsync (the frame time is the work, measured from outside by swap_timer); batching
+ * on; SDL's default sampling (nearest), which for sprites drawn one to one at whole pixels is the
+ * picture linear filtering gives. The motion is the same seeded sequence in every bunnymark of
+ * bench/peers. */
 #include <SDL.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
+  /* Naming a driver turns SDL's batching of draw commands off unless it is asked for. */
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
   SDL_Window* window = SDL_CreateWindow("peer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         width, height, 0);

@@ -33,6 +33,14 @@ Rect boundsOf(const Quad& q) {
   return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
+// Within this of a whole number, a coordinate counts as whole: far below what moves a sample
+// off a texel centre enough to change an 8-bit colour, far above float rounding at these sizes.
+constexpr float kWholeTolerance = 1.0f / 1024;
+
+bool isWhole(float v) { return std::fabs(v - std::nearbyint(v)) < kWholeTolerance; }
+
+bool isWhite(const QuadVertex& v) { return (v.r & v.g & v.b & v.a) == 255; }
+
 Rect unionOf(const Rect& a, const Rect& b) {
   const float x0 = std::min(a.getMinX(), b.getMinX());
   const float y0 = std::min(a.getMinY(), b.getMinY());
@@ -85,6 +93,10 @@ void Renderer::beginFrame(int pixelWidth, int pixelHeight, const Size& designSiz
     viewH_ = pixelHeight;
   }
   designSize_ = designSize;
+  const float unitsW = designSize.width > 0 ? designSize.width : static_cast<float>(pixelWidth);
+  const float unitsH = designSize.height > 0 ? designSize.height : static_cast<float>(pixelHeight);
+  pixelsPerUnitX_ = unitsW > 0 ? viewW_ / unitsW : 1;
+  pixelsPerUnitY_ = unitsH > 0 ? viewH_ / unitsH : 1;
   batchCount_ = 0;
   clipRects_.clear();
   clipStack_.clear();
@@ -94,6 +106,7 @@ void Renderer::beginFrame(int pixelWidth, int pixelHeight, const Size& designSiz
 void Renderer::endFrame() {
   for (size_t i = 0; i < batchCount_; ++i) {
     Batch& b = batches_[i];
+    submitStyle_ = b.style;
     submit(b.texture, b.blend, b.quads, b.clip >= 0 ? &clipRects_[b.clip] : nullptr);
     ++current_.drawCalls;
     b.quads.clear();
@@ -135,6 +148,9 @@ void Renderer::drawQuad(Texture* texture, const Quad& quad, const BlendFunc& ble
     mode = BlendFunc::opaque();
   }
 
+  const bool tinted = !isWhite(q.bl) || !isWhite(q.br) || !isWhite(q.tl) || !isWhite(q.tr);
+  const bool exact = isTexelExact(q, page);
+
   // The newest batch of this kind that nothing drawn after it overlaps.
   Batch* target = nullptr;
   const size_t stop = batchCount_ > kLookBack ? batchCount_ - kLookBack : 0;
@@ -153,11 +169,32 @@ void Renderer::drawQuad(Texture* texture, const Quad& quad, const BlendFunc& ble
     target->blend = mode;
     target->clip = clip;
     target->bounds = bounds;
+    target->style.tinted = tinted;
+    target->style.texelExact = exact;
   } else {
     target->bounds = unionOf(target->bounds, bounds);
+    target->style.tinted = target->style.tinted || tinted;
+    target->style.texelExact = target->style.texelExact && exact;
   }
   target->quads.push_back(q);
   ++current_.quads;
+}
+
+// An axis-aligned quad (mirrored or not) whose corners lie on whole pixels and whole texels of
+// its page, as many pixels wide and high as texels. A 1 x 1 page looks the same however sampled.
+bool Renderer::isTexelExact(const Quad& q, const Texture* page) const {
+  const int tw = page->getWidth(), th = page->getHeight();
+  if (tw == 1 && th == 1) return true;
+  if (q.bl.y != q.br.y || q.tl.y != q.tr.y || q.bl.x != q.tl.x || q.br.x != q.tr.x) return false;
+  if (q.bl.v != q.br.v || q.tl.v != q.tr.v || q.bl.u != q.tl.u || q.br.u != q.tr.u) return false;
+  const float x0 = q.bl.x * pixelsPerUnitX_, x1 = q.br.x * pixelsPerUnitX_;
+  const float y0 = q.bl.y * pixelsPerUnitY_, y1 = q.tl.y * pixelsPerUnitY_;
+  const float u0 = q.bl.u * tw, u1 = q.br.u * tw;
+  const float v0 = q.bl.v * th, v1 = q.tl.v * th;
+  // With every corner whole, the sizes are whole too: equal unless half a unit apart.
+  return isWhole(x0) && isWhole(x1) && isWhole(y0) && isWhole(y1) && isWhole(u0) && isWhole(u1) &&
+         isWhole(v0) && isWhole(v1) && std::fabs(std::fabs(x1 - x0) - std::fabs(u1 - u0)) < 0.5f &&
+         std::fabs(std::fabs(y1 - y0) - std::fabs(v1 - v0)) < 0.5f;
 }
 
 void Renderer::drawRect(const Rect& rect, const Color4B& color) {

@@ -34,6 +34,7 @@ class RecordingRenderer : public Renderer {
     std::vector<Quad> quads;
     bool clipped;
     Rect clip;
+    BatchStyle style;
   };
   std::vector<Batch> batches;
 
@@ -48,7 +49,8 @@ class RecordingRenderer : public Renderer {
  protected:
   void submit(Texture* texture, const BlendFunc& blend, const std::vector<Quad>& quads,
               const Rect* clip) override {
-    batches.push_back({texture, blend, quads, clip != nullptr, clip != nullptr ? *clip : Rect()});
+    batches.push_back(
+        {texture, blend, quads, clip != nullptr, clip != nullptr ? *clip : Rect(), batchStyle()});
   }
 };
 
@@ -284,6 +286,87 @@ TEST_F(RenderCpuTest, ScissorIntersectsTheCurrentClipAndHiddenQuadsAreDropped) {
   r.endFrame();
   EXPECT_EQ(r.lastFrameStats().drawCalls, 1u);
   EXPECT_EQ(r.lastFrameStats().quads, 1u);
+}
+
+// A batch is tinted when any vertex colour is not opaque white, and texel-exact (the backend
+// may sample nearest) only when every quad puts whole texels onto whole pixels one to one.
+TEST_F(RenderCpuTest, BatchesSayWhetherTheyAreTintedAndDrawTexelsOneToOne) {
+  Texture* image = Texture::createWithPixels(32, 16, std::vector<uint8_t>(32 * 16 * 4, 200));
+  Texture* page = Texture::createWithPixels(64, 64, std::vector<uint8_t>(64 * 64 * 4, 200));
+  // The 16 x 8 region at (16, 32) of the page.
+  Texture* region =
+      Texture::createRegion(page, 16, 8, Rect(0.25f, 0.5f, 0.25f, 0.125f), false, "region");
+  const Color4B white(255, 255, 255, 255);
+  auto quad = [](const Rect& r, const Color4B& c, bool mirrored = false) {
+    auto v = [&](float x, float y, float u, float vv) {
+      return QuadVertex{x, y, u, vv, c.r, c.g, c.b, c.a};
+    };
+    const float u0 = mirrored ? 1.0f : 0.0f, u1 = 1.0f - u0;
+    return Quad{v(r.getMinX(), r.getMinY(), u0, 1), v(r.getMaxX(), r.getMinY(), u1, 1),
+                v(r.getMinX(), r.getMaxY(), u0, 0), v(r.getMaxX(), r.getMaxY(), u1, 0)};
+  };
+  // The image turned a quarter: its rows run up the quad (16 x 32 pixels for its 32 x 16).
+  Quad rotated = quad(Rect(10, 10, 16, 32), white);
+  rotated.bl.u = 1, rotated.bl.v = 1;
+  rotated.br.u = 1, rotated.br.v = 0;
+  rotated.tl.u = 0, rotated.tl.v = 1;
+  rotated.tr.u = 0, rotated.tr.v = 0;
+  const struct {
+    const char* what;
+    float pixelsPerUnit;
+    Texture* texture;
+    std::vector<Quad> quads;
+    bool tinted, exact;
+  } cases[] = {
+      {"whole pixels, one to one", 1, image, {quad(Rect(10, 20, 32, 16), white)}, false, true},
+      {"mirrored", 1, image, {quad(Rect(10, 20, 32, 16), white, true)}, false, true},
+      {"half a pixel off", 1, image, {quad(Rect(10.5f, 20, 32, 16), white)}, false, false},
+      {"stretched by one pixel", 1, image, {quad(Rect(10, 20, 33, 16), white)}, false, false},
+      {"drawn at half size", 1, image, {quad(Rect(10, 20, 16, 8), white)}, false, false},
+      {"half size on a framebuffer of twice the design",
+       2,
+       image,
+       {quad(Rect(10, 20, 16, 8), white)},
+       false,
+       true},
+      {"whole design units, fractional pixels",
+       1.5f,
+       image,
+       {quad(Rect(11, 20, 32, 16), white)},
+       false,
+       false},
+      {"turned a quarter", 1, image, {rotated}, false, false},
+      {"atlas region one to one", 1, region, {quad(Rect(3, 4, 16, 8), white)}, false, true},
+      {"solid colour (1 x 1 white texture) at any size",
+       1,
+       nullptr,
+       {quad(Rect(0.3f, 0.7f, 50.2f, 3), Color4B(10, 20, 30, 255))},
+       true,
+       true},
+      {"translucent",
+       1,
+       image,
+       {quad(Rect(10, 20, 32, 16), Color4B(255, 255, 255, 254))},
+       true,
+       true},
+      {"one tinted, one scaled quad of the batch",
+       1,
+       image,
+       {quad(Rect(10, 20, 32, 16), Color4B(255, 0, 255, 255)), quad(Rect(100, 20, 64, 32), white)},
+       true,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingRenderer r;
+    r.beginFrame(static_cast<int>(768 * c.pixelsPerUnit), static_cast<int>(1024 * c.pixelsPerUnit),
+                 Size(768, 1024));
+    for (const Quad& q : c.quads) r.drawQuad(c.texture, q);
+    r.endFrame();
+    ASSERT_EQ(r.batches.size(), 1u);
+    EXPECT_EQ(r.batches[0].style.tinted, c.tinted);
+    EXPECT_EQ(r.batches[0].style.texelExact, c.exact);
+  }
 }
 
 TEST_F(RenderCpuTest, OpaqueQuadsOfTheDefaultBlendDrawWithoutBlending) {

@@ -155,6 +155,43 @@ TEST_F(GLRendererTest, ChangedPixelsUploadAgainAndUnchangedOnesDoNot) {
   tex->release();
 }
 
+// Texels drawn one to one onto whole pixels come out exactly (sampled nearest); the same image
+// half a pixel off is filtered, whatever the frame before used; tinted and untinted batches of
+// one frame each get their own colours.
+TEST_F(GLRendererTest, TexelsOntoWholePixelsAreExactAndOthersAreFiltered) {
+  startEngine(64, 64, 64, 64);
+  Texture* quads = Director::getInstance()->getTextureCache()->addImage("quads.png");
+  ASSERT_EQ(quads->getWidth(), 32);
+  auto draw = [&](float x) {
+    renderer()->beginFrame(64, 64, Size(64, 64));
+    renderer()->drawQuad(quads, quadOver(Rect(x, 32, 32, 32), Color4B::WHITE));
+    renderer()->endFrame();
+    return frame();
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    Image exact = draw(0);
+    // The quadrants' edge (texels 15 | 16) stays sharp: red, then green.
+    expectColor(exact, 15, 4, 255, 0, 0, 0);
+    expectColor(exact, 16, 4, 0, 255, 0, 0);
+    expectColor(exact, 0, 31, 0, 0, 255, 0);
+    Image shifted = draw(0.5f);
+    // Pixel 16's centre lies on that edge: half red, half green.
+    expectColor(shifted, 16, 4, 128, 128, 0, 4);
+    expectColor(shifted, 8, 4, 255, 0, 0);
+  }
+
+  renderer()->beginFrame(64, 64, Size(64, 64));
+  renderer()->drawQuad(quads, quadOver(Rect(0, 32, 32, 32), Color4B::WHITE));
+  renderer()->drawQuad(quads, quadOver(Rect(32, 0, 32, 32), Color4B(255, 128, 0, 128)));
+  renderer()->endFrame();
+  ASSERT_EQ(renderer()->lastFrameStats().drawCalls, 2u);
+  Image both = frame();
+  expectColor(both, 24, 24, 255, 255, 255);
+  // White times (255, 128, 0) at half strength over black.
+  expectColor(both, 56, 56, 128, 64, 0);
+}
+
 // Batching through the scene graph: what one frame of a scene costs in draw calls.
 struct BatchCase {
   const char* name;

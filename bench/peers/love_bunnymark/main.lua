@@ -24,6 +24,9 @@ function love.load(args)
   local bytes = file:read("*a")
   file:close()
   image = love.graphics.newImage(love.filesystem.newFileData(bytes, "bunny.png"))
+  -- Drawn one to one at whole pixels, nearest sampling is the picture linear filtering (LOVE's
+  -- default) gives, for less work.
+  image:setFilter("nearest", "nearest")
   local w, h = image:getDimensions()
   for i = 1, count do
     local b = {x = nextRandom() * (W - w), y = nextRandom() * (H - h)}

@@ -56,6 +56,27 @@ void main() {
 }
 )";
 
+// For batches no vertex colour tints: a software rasteriser spends a good part of each pixel on
+// interpolating and multiplying the colour.
+const char* kPlainVertexShader = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+uniform mat4 u_projection;
+varying vec2 v_texCoord;
+void main() {
+  gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
+  v_texCoord = a_texCoord;
+}
+)";
+
+const char* kPlainFragmentShader = R"(
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+void main() {
+  gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
 bool isGLES() {
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   return version != nullptr && std::strncmp(version, "OpenGL ES", 9) == 0;
@@ -84,11 +105,47 @@ GLuint compileShader(GLenum type, const char* body, bool gles) {
   return shader;
 }
 
+void setFilter(bool nearest) {
+  const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
 void setTextureParameters() {
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  setFilter(false);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+// Links a program with the renderer's fixed attribute slots; 0 (after logging why) on failure.
+GLuint linkProgram(const char* vertex, const char* fragment, bool gles) {
+  GLuint vs = compileShader(GL_VERTEX_SHADER, vertex, gles);
+  GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragment, gles);
+  if (vs == 0 || fs == 0) {
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return 0;
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  // Fixed attribute slots: position must be 0 on some desktop drivers.
+  glBindAttribLocation(program, 0, "a_position");
+  glBindAttribLocation(program, 1, "a_texCoord");
+  glBindAttribLocation(program, 2, "a_color");
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    char info[1024] = {0};
+    glGetProgramInfoLog(program, sizeof info - 1, nullptr, info);
+    logError("gles2 renderer: shader program did not link: %s", info);
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
 }
 
 }  // namespace
@@ -114,38 +171,22 @@ bool GLES2Renderer::init() {
   }
   bool gles = isGLES();
 
-  GLuint vs = compileShader(GL_VERTEX_SHADER, kVertexShader, gles);
-  GLuint fs = compileShader(GL_FRAGMENT_SHADER, kFragmentShader, gles);
-  if (vs == 0 || fs == 0) {
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
+  const GLuint tinted = linkProgram(kVertexShader, kFragmentShader, gles);
+  const GLuint plain =
+      tinted != 0 ? linkProgram(kPlainVertexShader, kPlainFragmentShader, gles) : 0;
+  if (plain == 0) {
+    if (tinted != 0) glDeleteProgram(tinted);
     return false;
   }
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  // Fixed attribute slots: position must be 0 on some desktop drivers.
-  glBindAttribLocation(program, 0, "a_position");
-  glBindAttribLocation(program, 1, "a_texCoord");
-  glBindAttribLocation(program, 2, "a_color");
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint linked = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    char info[1024] = {0};
-    glGetProgramInfoLog(program, sizeof info - 1, nullptr, info);
-    logError("gles2 renderer: shader program did not link: %s", info);
-    glDeleteProgram(program);
-    return false;
-  }
-  program_ = program;
+  program_ = tinted;
+  plainProgram_ = plain;
   attrPosition_ = 0;
   attrTexCoord_ = 1;
   attrColor_ = 2;
   locProjection_ = glGetUniformLocation(program_, "u_projection");
   locSampler_ = glGetUniformLocation(program_, "u_texture");
+  locPlainProjection_ = glGetUniformLocation(plainProgram_, "u_projection");
+  locPlainSampler_ = glGetUniformLocation(plainProgram_, "u_texture");
 
   if (destroyObserver_ == 0) {
     // A texture that dies takes its GPU copy along, deleted at the next frame (when this
@@ -211,7 +252,8 @@ void GLES2Renderer::shutdown() {
   if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
   if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
   if (program_) glDeleteProgram(program_);
-  whiteTexture_ = vertexBuffer_ = indexBuffer_ = program_ = 0;
+  if (plainProgram_) glDeleteProgram(plainProgram_);
+  whiteTexture_ = vertexBuffer_ = indexBuffer_ = program_ = plainProgram_ = 0;
   if (destroyObserver_ != 0) Texture::removeDestroyObserver(destroyObserver_);
   destroyObserver_ = 0;
 }
@@ -237,8 +279,6 @@ void GLES2Renderer::beginFrame(int pixelWidth, int pixelHeight, const Size& desi
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
-  glUseProgram(program_);
-  glUniform1i(locSampler_, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
@@ -263,26 +303,33 @@ void GLES2Renderer::applyProjection() {
   scaleY_ = viewH_ / h;
   // Column-major orthographic projection of (0..w, 0..h) onto clip space.
   const float m[16] = {2.0f / w, 0, 0, 0, 0, 2.0f / h, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+  glUseProgram(plainProgram_);
+  glUniform1i(locPlainSampler_, 0);
+  glUniformMatrix4fv(locPlainProjection_, 1, GL_FALSE, m);
+  glUseProgram(program_);
+  glUniform1i(locSampler_, 0);
   glUniformMatrix4fv(locProjection_, 1, GL_FALSE, m);
+  currentProgram_ = program_;
 }
 
-unsigned GLES2Renderer::textureFor(Texture* texture) {
-  if (texture == nullptr || texture->getWidth() <= 0 || texture->getHeight() <= 0)
-    return whiteTexture_;
+GLES2Renderer::Uploaded* GLES2Renderer::textureFor(Texture* texture) {
+  if (texture == nullptr || texture->getWidth() <= 0 || texture->getHeight() <= 0) return nullptr;
   // A texture is current here when this renderer uploaded its present version and the texture
   // still names the same GL object (a fresh texture at a reused address names none).
   auto found = uploaded_.find(texture);
   if (found != uploaded_.end() && found->second.handle != 0 &&
       texture->gpuHandle == found->second.handle &&
       found->second.version == texture->getVersion()) {
-    return found->second.handle;
+    glBindTexture(GL_TEXTURE_2D, found->second.handle);
+    return &found->second;
   }
   // Pixels dropped after an earlier upload come back (e.g. after a lost context).
-  if (!texture->ensurePixels()) return whiteTexture_;
+  if (!texture->ensurePixels()) return nullptr;
   Uploaded& up = uploaded_[texture];
   if (up.handle == 0) glGenTextures(1, &up.handle);
   glBindTexture(GL_TEXTURE_2D, up.handle);
   setTextureParameters();
+  up.nearest = false;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getWidth(), texture->getHeight(), 0, GL_RGBA,
                GL_UNSIGNED_BYTE, texture->getPixels().data());
@@ -292,14 +339,27 @@ unsigned GLES2Renderer::textureFor(Texture* texture) {
   texture->gpuVersion = up.version;
   // The GPU holds them now; a texture that can get them again frees its copy.
   texture->dropPixels();
-  return up.handle;
+  return &up;
 }
 
 void GLES2Renderer::submit(Texture* texture, const BlendFunc& blend, const std::vector<Quad>& quads,
                            const Rect* clip) {
   if (program_ == 0 || quads.empty()) return;
 
-  glBindTexture(GL_TEXTURE_2D, textureFor(texture));
+  const BatchStyle& style = batchStyle();
+  Uploaded* up = textureFor(texture);
+  if (up == nullptr) {
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+  } else if (up->nearest != style.texelExact) {
+    // Texels drawn one to one onto pixels look the same sampled nearest, which costs less.
+    setFilter(style.texelExact);
+    up->nearest = style.texelExact;
+  }
+  const unsigned program = style.tinted ? program_ : plainProgram_;
+  if (program != currentProgram_) {
+    glUseProgram(program);
+    currentProgram_ = program;
+  }
   if (blend.isOpaque()) {
     // Opaque pixels replace what is below; alpha 255 keeps the framebuffer opaque.
     glDisable(GL_BLEND);

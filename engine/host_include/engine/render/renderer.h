@@ -1,8 +1,11 @@
 // Renderer: receives textured, tinted quads in world (design) coordinates and batches quads of
 // the same texture, blend mode and clip into one draw call: a quad joins an earlier batch of its
 // kind when nothing drawn since overlaps it, so the picture is the same. Quads wholly outside the
-// frame or the clip are dropped, fully opaque ones are drawn without blending. Counts draw calls
-// and quads per frame. Backends (GLES2, or none) implement submit(), called at endFrame().
+// frame or the clip are dropped, fully opaque ones are drawn without blending. Each batch also
+// says whether any vertex colour tints it and whether every quad maps its texels one to one onto
+// whole pixels (so a backend may skip the colour multiply and sample the nearest texel, which
+// then gives the same picture for less work). Counts draw calls and quads per frame. Backends
+// (GLES2, or none) implement submit(), called at endFrame().
 #pragma once
 
 #include <cstddef>
@@ -36,6 +39,15 @@ struct BlendFunc {
   // quads of the default blend, whose result is the same.
   static BlendFunc opaque() { return BlendFunc{kBlendOne, kBlendZero}; }
   bool isOpaque() const { return src == kBlendOne && dst == kBlendZero; }
+};
+
+// What a batch needs beyond its texture, blend and clip.
+struct BatchStyle {
+  // Some vertex colour is not opaque white: the texture's colours are multiplied by it.
+  bool tinted = false;
+  // Every quad is axis-aligned and maps its texels one to one onto whole framebuffer pixels, so
+  // each pixel centre falls on a texel centre: nearest sampling gives what linear filtering gives.
+  bool texelExact = false;
 };
 
 struct FrameStats {
@@ -78,8 +90,11 @@ class Renderer {
 
  protected:
   // Draws one batch of quads sharing texture and blend, under the given clip (or none).
+  // batchStyle() says what else the batch needs.
   virtual void submit(Texture* texture, const BlendFunc& blend, const std::vector<Quad>& quads,
                       const Rect* clip) = 0;
+  // The style of the batch being submitted (valid inside submit()).
+  const BatchStyle& batchStyle() const { return submitStyle_; }
   int pixelWidth_ = 0, pixelHeight_ = 0;
   Size designSize_;
   // The viewport of this frame in whole pixels (the framebuffer when none was set).
@@ -92,8 +107,10 @@ class Renderer {
     BlendFunc blend;
     int clip = -1;  // index into clipRects_, -1 = none
     Rect bounds;    // union of the quads' bounds (clipped), for the overlap test
+    BatchStyle style;
     std::vector<Quad> quads;
   };
+  bool isTexelExact(const Quad& q, const Texture* page) const;
   // Batches kept from earlier frames reuse their storage.
   std::vector<Batch> batches_;
   size_t batchCount_ = 0;
@@ -102,6 +119,8 @@ class Renderer {
   FrameStats current_, last_;
   Texture* white_ = nullptr;  // retained
   Rect requestedViewport_;
+  float pixelsPerUnitX_ = 1, pixelsPerUnitY_ = 1;  // framebuffer pixels per design unit
+  BatchStyle submitStyle_;
 };
 
 // Counts batches without drawing (headless runs and benchmarks).

@@ -1,8 +1,9 @@
 // GLES2Renderer: draws the Renderer's batches with OpenGL ES 2 (also WebGL 1 and a desktop GL 2.1
-// context): one shader (position, texture coordinates, colour), one draw call per batch, textures
-// uploaded from their pixels on first use and again whenever their version changes; a texture
-// that can get its pixels again drops them after the upload; a destroyed texture's GPU copy is
-// deleted at the next frame.
+// context): a shader with position, texture coordinates and colour, and one without the colour
+// for batches nothing tints; one draw call per batch; textures uploaded from their pixels on first
+// use and again whenever their version changes, sampled nearest for batches that draw their
+// texels one to one onto pixels and linearly otherwise; a texture that can get its pixels again
+// drops them after the upload; a destroyed texture's GPU copy is deleted at the next frame.
 #pragma once
 
 #include <cstdint>
@@ -48,16 +49,22 @@ class GLES2Renderer : public Renderer {
               const Rect* clip) override;
 
  private:
-  unsigned textureFor(Texture* texture);
-  void deleteDoomedTextures();
-  void applyProjection();
-
   struct Uploaded {
     unsigned handle = 0;
     unsigned version = 0;
+    bool nearest = false;  // the filter its sampling is set to (else linear)
   };
-  unsigned program_ = 0;
+  // Binds the texture's GL copy, uploading it first when needed; nullptr when there is none
+  // (an empty texture, or pixels that cannot be had), for the white texture to stand in.
+  Uploaded* textureFor(Texture* texture);
+  void deleteDoomedTextures();
+  void applyProjection();
+
+  unsigned program_ = 0;       // tinted: texture times vertex colour
+  unsigned plainProgram_ = 0;  // the texture's colours as they are
+  unsigned currentProgram_ = 0;
   int locProjection_ = -1, locSampler_ = -1;
+  int locPlainProjection_ = -1, locPlainSampler_ = -1;
   int attrPosition_ = -1, attrTexCoord_ = -1, attrColor_ = -1;
   unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
   unsigned whiteTexture_ = 0;
