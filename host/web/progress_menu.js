@@ -67,9 +67,11 @@
     menu.style.left = x + 'px';
     menu.style.top = (y + SIZE + 4) + 'px';
   }
-  place();
+  // The observer places it first when the page is laid out anyway; asking for the layout here
+  // would make the browser do it before the game has started.
   window.addEventListener('resize', place);
   if (window.ResizeObserver) new ResizeObserver(place).observe(canvas);
+  else place();
 
   function open(show) {
     menu.style.display = show ? 'block' : 'none';

@@ -21,23 +21,32 @@ async function fetchExact(path) {
   return response;
 }
 
+// The response as the cache keeps it: the body as it arrived (decoded, if the server compressed it
+// for the wire), without the headers that described the compressed one.
+function plain(response, body) {
+  const headers = new Headers(response.headers);
+  headers.delete('Content-Encoding');
+  headers.delete('Content-Length');
+  return new Response(body, { status: response.status, statusText: response.statusText, headers });
+}
+
 async function precache() {
   const listResponse = await fetchExact(LIST);
-  const listText = await listResponse.clone().text();
+  const listText = await listResponse.text();
   const list = JSON.parse(listText);
   if (list.version !== VERSION) {
     throw new Error('the site now holds build ' + list.version + ', this worker is ' + VERSION);
   }
   const cache = await caches.open(CACHE);
-  const entries = [[LIST, listResponse]];
+  const entries = [[LIST, plain(listResponse, listText)]];
   for (const file of list.files) {
     const response = await fetchExact(file.path);
-    const body = await response.clone().arrayBuffer();
+    const body = await response.arrayBuffer();
     if (body.byteLength !== file.bytes) throw new Error(file.path + ': ' + body.byteLength + ' bytes, the list says ' + file.bytes);
     if (file.sha256 && hex(await crypto.subtle.digest('SHA-256', body)) !== file.sha256) {
       throw new Error(file.path + ': content differs from the list (another build?)');
     }
-    entries.push([file.path, response]);
+    entries.push([file.path, plain(response, body)]);
   }
   // Written only once everything checked out: a half-filled cache of this version never exists.
   await Promise.all(entries.map(([path, response]) => cache.put(path, response)));

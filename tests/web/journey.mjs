@@ -4,10 +4,10 @@
 // gesture waking Web Audio, the category screen, solving a level by its tiles, the completion
 // panel and the 10 coins, the sound toggle, the rewarded video's 100 coins, progress kept across
 // a reload, the back key, the page being hidden and shown, the letterboxed frame in windows of
-// every shape and live resizes, keyboard play, and a damaged settings item being set aside; then
-// the offline journey
-// (offline_journey.mjs: installed page, offline play, progress files, a new build). Screenshots of each step go to the shots
-// folder. Prints one line per check and, last, "web: N passed, M failed".
+// every shape and live resizes, keyboard play, the title running while the files it does not need
+// are held back (a tap waits for them), and a damaged settings item being set aside; then the
+// offline journey (offline_journey.mjs: installed page, offline play, progress files, a new
+// build). Screenshots of each step go to the shots folder. Prints one line per check and, last, "web: N passed, M failed".
 //   node tests/web/journey.mjs URL SHOTS_DIR
 import fs from 'node:fs';
 import os from 'node:os';
@@ -320,6 +320,65 @@ async function setHidden(page, hidden) {
   }, hidden);
 }
 
+// The title comes from picname.data alone and the other files after the first frame; a player
+// faster than the network waits on the title (one log line, the page says how far the files
+// are), and the tap goes on once they are in: the game never finds a file missing. Here the
+// server holds every later file back until the title has run and been tapped.
+async function laterFiles(browser) {
+  const context = await browser.newContext({ viewport: VIEWPORT, serviceWorkers: 'block' });
+  await context.addInitScript(SUSPENDED_AUDIO);
+  let release;
+  const released = new Promise((r) => { release = r; });
+  const asked = [];
+  await context.route('**/assets/**', async (route) => {
+    asked.push(Date.now());
+    await released;
+    await route.continue();
+  });
+  const game = new Game(await context.newPage(), pageOptions);
+  const missing = () => game.eventsOf('log', (e) => /cannot read|not found/.test(e.text)).map((e) => e.text);
+  try {
+    await game.open();
+    let s = await game.settle('HelloWorld', 'Play_Btn');
+    const shown = await game.page.evaluate(() => performance.timeOrigin + performance.getEntriesByName('first-frame-presented')[0].startTime);
+    const titlePng = await game.shot('09-title-without-later-files.png');
+    const colours = colourCount(titlePng);
+    require_('the title screen is whole before any later file is in, none asked for before its first frame',
+             colours > 100 && asked.length > 0 && asked.every((t) => t >= shown) && missing().length === 0,
+             `${colours} colours, ${asked.length} files asked for, first ${asked.length ? asked[0] - shown : '-'} ms after the first frame; ${missing().join('; ')}`);
+
+    await game.tap(s, 'Play_Btn', 'mouse');
+    await game.page.waitForTimeout(800);
+    s = await game.state();
+    const note = await game.page.evaluate(() => { const n = document.getElementById('note'); return n.style.display === 'none' ? '' : n.textContent; });
+    await game.shot('10-tap-waits-for-files.png');
+    check('a tap on PLAY waits for the files on the title: one log line, the page shows how far they are',
+          s.scene === 'HelloWorld' && game.eventsOf('scene', (e) => e.to !== 'HelloWorld').length === 0 &&
+          game.eventsOf('log', (e) => e.text === "web: input waits until the game's files are in").length === 1 &&
+          /^Loading… \d+ %$/.test(note), `scene ${s.scene}, note "${note}"`);
+
+    release();
+    s = await game.settle('Level_Screen', 'Pack_Play_Btn[0]');
+    await game.page.waitForTimeout(300);
+    s = await game.state();
+    const audio = await game.audio();
+    const packsPng = await game.shot('11-packs-after-files.png');
+    check('once the files are in the tap goes on: the packs screen, whole, and the music plays (the tap woke Web Audio)',
+          game.eventsOf('log', (e) => /^web: the game's files are in; \d+ held input events go on$/.test(e.text)).length === 1 &&
+          colourCount(packsPng) > 100 && s.nodes['Progress_Labels[0]'] && s.nodes['Progress_Labels[0]'].text !== '' &&
+          audio.state === 'running' && audio.music && audio.music.file === 'BG.mp3' && audio.music.playing &&
+          audio.musicStarts === 1,
+          `${audio.state}, ${JSON.stringify(audio.music)}, label "${s.nodes['Progress_Labels[0]'] && s.nodes['Progress_Labels[0]'].text}"`);
+    check('the game never found a file missing', missing().length === 0, missing().join('; '));
+  } catch (e) {
+    check('later-files run ended', false, e.message);
+    await game.shot('later-files-failure.png').catch(() => {});
+  } finally {
+    release();
+    await context.close();
+  }
+}
+
 // A damaged settings item is set aside under another key, logged, and the game starts afresh.
 async function damagedStore(browser) {
   const context = await browser.newContext({ viewport: VIEWPORT });
@@ -356,6 +415,7 @@ if (!executablePath) {
   try {
     await journey(browser);
     await framing(browser);
+    await laterFiles(browser);
     await damagedStore(browser);
     // The offline journey swaps the folder the server serves (a link) for its update check.
     if (process.env.PICNAME_WEB_SERVED) {

@@ -61,6 +61,11 @@ function progressOf(globals) {
 
 function same(a, b) { return KEYS.every((k) => a[k] === b[k]); }
 
+// The build the page runs: known once its scripts after the first frame have read the file list.
+async function buildOf(page) {
+  return page.waitForFunction(() => window.picnameBuild, null, { timeout: 10000 }).then((h) => h.jsonValue(), () => null);
+}
+
 async function storeItem(page) { return page.evaluate((k) => localStorage.getItem(k), STORE_KEY); }
 
 async function openMenu(page) {
@@ -107,7 +112,7 @@ export async function offlineJourney(launch, browser, { url, shotsDir, served, s
   try {
     // 1. First visit, online: the worker installs the whole build.
     await game.open();
-    await game.page.waitForFunction(() => window.picnameOffline.worker !== 'registering' && window.picnameBuild,
+    await game.page.waitForFunction(() => window.picnameOffline && window.picnameOffline.worker !== 'registering' && window.picnameBuild,
                                     null, { timeout: 30000 });
     const installed = await game.page.evaluate(async () => {
       const reg = await navigator.serviceWorker.getRegistration();
@@ -158,7 +163,7 @@ export async function offlineJourney(launch, browser, { url, shotsDir, served, s
     const responses = [];
     game.page.on('response', (r) => responses.push(r));
     await game.reload();
-    const offlineBuild = await game.page.evaluate(() => window.picnameBuild);
+    const offlineBuild = await buildOf(game.page);
     const notFromWorker = responses.filter((r) => !r.fromServiceWorker()).map((r) => r.url());
     check('offline, the reload starts the game from the cache', offlineBuild === list.version && responses.length >= 4 &&
           notFromWorker.length === 0, `build ${offlineBuild}, ${responses.length} responses, not from the worker: ${notFromWorker.join(' ')}`);
@@ -310,6 +315,7 @@ export async function offlineJourney(launch, browser, { url, shotsDir, served, s
     for (const p of context.pages()) await p.close();
     game = new Game(await context.newPage(), { url, shotsDir });
     await game.open();
+    await buildOf(game.page);
     const during = await game.page.evaluate(async () => {
       const reg = await navigator.serviceWorker.getRegistration();
       for (let i = 0; i < 200 && !(reg.waiting && reg.waiting.state === 'installed'); i++) await new Promise((r) => setTimeout(r, 100));
@@ -324,6 +330,7 @@ export async function offlineJourney(launch, browser, { url, shotsDir, served, s
       await new Promise((r) => setTimeout(r, 200));
       game = new Game(await context.newPage(), { url, shotsDir });
       await game.open();
+      await buildOf(game.page);
       after = await game.page.evaluate(async () => ({
         build: window.picnameBuild, rebuilt: document.documentElement.outerHTML.includes('rebuilt'), caches: await caches.keys(),
       }));
@@ -348,7 +355,7 @@ export async function offlineJourney(launch, browser, { url, shotsDir, served, s
     const g = new Game(await plain.newPage(), { url, shotsDir });
     await g.open();
     const s = await g.settle('HelloWorld', 'Play_Btn');
-    const status = await g.page.evaluate(() => window.picnameOffline.worker);
+    const status = await g.page.evaluate(() => window.picnameOffline && window.picnameOffline.worker);
     check('where service workers are refused, the page starts from the network', s.scene === 'HelloWorld' && status !== 'installed',
           `worker: ${status}`);
   } catch (e) {

@@ -5,9 +5,12 @@ service worker SITE/sw.js with the build's version.
   tools/web/filelist.py SITE_DIR
 
 The list is {"version": V, "files": [{"path", "bytes", "sha256", "stage"}, ...]}: paths relative
-to the site folder; stage "title" for what the title screen needs, "later" for the rest. The
-version is derived from every listed file's path and content, so two different builds never share
-one. sw.js (the browser fetches it itself to look for a new build) and the list are not listed.
+to the site folder; stage "title" for what the page loads before its first frame (the title
+screen's assets are inside picname.data), "later" for the rest: the assets under assets/, which
+the page's later_files.js fetches after the first frame and writes into the game's file system,
+the page's other scripts, which it adds then, and the icons and manifest, which the browser asks
+for when it wants them. The version is derived from every listed file's path and content, so two
+different builds never share one. sw.js (the browser fetches it itself to look for a new build) and the list are not listed.
 The worker precaches exactly this list and checks each file against its size and SHA-256.
 """
 import hashlib

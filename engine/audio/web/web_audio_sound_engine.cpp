@@ -1,5 +1,7 @@
 // WebAudioSoundEngine: the C++ side reads sound files from the asset folder and hands their bytes
-// to the page once; the page side (Module.picnameAudio, below) decodes them and plays them.
+// to the page once; the page side (Module.picnameAudio, below) decodes them and plays them. The
+// audio context is made when the first sound arrives, so a page whose sounds come after its
+// first frame does not make it before that frame.
 // Positions are kept so a paused sound resumes where it stopped, and Module.picnameAudio.report()
 // tells tests and developers what the context is doing.
 #include "engine/audio/web/web_audio_sound_engine.h"
@@ -33,17 +35,32 @@ EM_JS(int, picname_audio_open, (), {
   var AC = typeof AudioContext !== 'undefined' ? AudioContext
          : (typeof webkitAudioContext !== 'undefined' ? webkitAudioContext : null);
   if (!AC) return 0;
-  var ctx;
-  try { ctx = new AC(); } catch (e) { return 0; }
+  var ctx = null;
   var a = {
-    ctx: ctx, buffers: {}, names: {}, waiting: {}, music: null, effects: {},
-    effectsStarted: 0, musicStarts: 0, gestureResumes: 0
+    ctx: null, buffers: {}, names: {}, waiting: {}, music: null, effects: {},
+    effectsStarted: 0, musicStarts: 0, gestureResumes: 0, gestured: false
+  };
+  a.context = function() {
+    if (ctx) return ctx;
+    try { ctx = new AC(); } catch (e) { console.warn('web audio: no audio context: ' + e); return null; }
+    a.ctx = ctx;
+    if (a.gestured && ctx.state === 'suspended') { a.gestureResumes++; ctx.resume(); }
+    return ctx;
   };
   a.ready = function(h) { var b = a.buffers[h]; return b && b !== 'decoding' && b !== 'failed'; };
   a.whenReady = function(h, f) {
     if (a.ready(h)) { f(); return; }
     if (a.buffers[h] !== 'decoding') return;
     (a.waiting[h] = a.waiting[h] || []).push(f);
+  };
+  a.expect = function(h, name) {
+    a.names[h] = name;
+    a.buffers[h] = 'decoding';
+  };
+  a.drop = function(h) {
+    a.buffers[h] = 'failed';
+    delete a.waiting[h];
+    a.eachEffect(function(e, id) { if (e.handle === h) delete a.effects[id]; });
   };
   a.load = function(h, name, bytes) {
     a.names[h] = name;
@@ -60,8 +77,10 @@ EM_JS(int, picname_audio_open, (), {
       delete a.waiting[h];
       _picname_audio_decode_failed(h);
     };
+    var c = a.context();
+    if (!c) { fail(); return; }
     try {
-      var p = ctx.decodeAudioData(bytes, done, fail);
+      var p = c.decodeAudioData(bytes, done, fail);
       if (p && p.catch) p.catch(fail);
     } catch (e) { fail(); }
   };
@@ -129,7 +148,7 @@ EM_JS(int, picname_audio_open, (), {
     };
     var m = a.music;
     return {
-      state: ctx.state, gestureResumes: a.gestureResumes,
+      state: ctx ? ctx.state : 'not created', gestureResumes: a.gestureResumes,
       decoded: names(function(b) { return b !== 'decoding' && b !== 'failed'; }),
       failed: names(function(b) { return b === 'failed'; }),
       music: m ? { file: a.names[m.handle], loop: m.loop, playing: !!m.src, paused: m.paused,
@@ -140,6 +159,7 @@ EM_JS(int, picname_audio_open, (), {
   };
   var gestures = ['pointerdown', 'mousedown', 'touchstart', 'touchend', 'keydown'];
   var onGesture = function() {
+    if (!ctx) { a.gestured = true; return; }
     if (ctx.state === 'running' || ctx.state === 'closed') {
       gestures.forEach(function(t) { window.removeEventListener(t, onGesture, true); });
       return;
@@ -165,6 +185,16 @@ EM_JS(void, picname_audio_close, (), {
 EM_JS(void, picname_audio_load, (int handle, const char* name, const uint8_t* data, int size), {
   var a = Module.picnameAudio;
   if (a) a.load(handle, UTF8ToString(name), HEAPU8.slice(data, data + size).buffer);
+});
+
+EM_JS(void, picname_audio_expect, (int handle, const char* name), {
+  var a = Module.picnameAudio;
+  if (a) a.expect(handle, UTF8ToString(name));
+});
+
+EM_JS(void, picname_audio_drop, (int handle), {
+  var a = Module.picnameAudio;
+  if (a) a.drop(handle);
 });
 
 EM_JS(void, picname_audio_music, (int handle, int loop), {
@@ -235,22 +265,46 @@ void WebAudioSoundEngine::close() {
   picname_audio_close();
   open_ = false;
   handles_.clear();
+  awaited_.clear();
   if (gOpenEngine == this) gOpenEngine = nullptr;
 }
 
 int WebAudioSoundEngine::handleFor(const std::string& file) {
   auto it = handles_.find(file);
   if (it != handles_.end()) return it->second;
-  std::vector<uint8_t> bytes;
-  int handle = 0;
-  if (!FileUtils::getInstance()->getData(file, bytes) || bytes.empty()) {
-    logWarning("web audio: %s: cannot read the sound file; it stays silent", file.c_str());
-  } else {
-    handle = nextHandle_++;
-    picname_audio_load(handle, file.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+  int handle = nextHandle_++;
+  if (filesComing_ && !FileUtils::getInstance()->isFileExist(file)) {
+    picname_audio_expect(handle, file.c_str());
+    awaited_.push_back(file);
+  } else if (!load(file, handle)) {
+    handle = 0;
   }
   handles_[file] = handle;
   return handle;
+}
+
+bool WebAudioSoundEngine::load(const std::string& file, int handle) {
+  std::vector<uint8_t> bytes;
+  if (!FileUtils::getInstance()->getData(file, bytes) || bytes.empty()) {
+    logWarning("web audio: %s: cannot read the sound file; it stays silent", file.c_str());
+    return false;
+  }
+  picname_audio_load(handle, file.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+  return true;
+}
+
+void WebAudioSoundEngine::filesArrived(const std::string& dir) {
+  filesComing_ = false;
+  if (!open_) return;
+  for (const std::string& file : awaited_) {
+    int& handle = handles_[file];
+    if (!load(file, handle)) {
+      picname_audio_drop(handle);
+      handle = 0;
+    }
+  }
+  awaited_.clear();
+  preloadFolder(dir);
 }
 
 std::string WebAudioSoundEngine::fileForHandle(int handle) const {

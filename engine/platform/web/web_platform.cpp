@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
@@ -50,6 +51,22 @@ EM_JS(void, picname_signal_first_frame, (), {
 });
 // clang-format on
 
+// Whether the page is still bringing asset files after the first frame (its later_files.js);
+// 0 on a page that preloads every file.
+// clang-format off
+EM_JS(int, picname_files_coming, (), {
+  var f = Module.picnameLaterFiles;
+  return f && !f.done ? 1 : 0;
+});
+// clang-format on
+
+// Tells the page the player's input waits for those files (it shows how far they are).
+// clang-format off
+EM_JS(void, picname_signal_waiting, (), {
+  if (typeof Module.onPicnameWaiting === 'function') Module.onPicnameWaiting();
+});
+// clang-format on
+
 }  // namespace
 
 namespace engine {
@@ -67,6 +84,20 @@ struct WebPlatform::State {
   int nextTouch = 1;
   double lastFrameMs = -1;
   bool firstFrameSignalled = false;
+  // While the page brings the later asset files, the game's input is held here (the host's own
+  // controls still answer) and goes to the game once they are in: a tap that leaves the title
+  // screen never reaches a screen whose files are missing.
+  struct HeldInput {
+    bool isKey;
+    TouchPhase phase;
+    int id;
+    Vec2 at;
+    KeyCode key;
+    bool down;
+  };
+  bool filesComing = false;
+  std::vector<HeldInput> held;
+  bool waitNoted = false;
   AppLifecycle lifecycle{"web"};
 };
 
@@ -95,21 +126,20 @@ struct WebPlatform::Callbacks {
     picname_canvas_origin(p->options_.canvas.c_str(), &left, &top);
     float x = 0, y = 0;
     p->toView(e->clientX - left, e->clientY - top, x, y);
-    EventDispatcher* input = Director::getInstance()->getEventDispatcher();
     switch (type) {
       case EMSCRIPTEN_EVENT_MOUSEDOWN:
         if (s.mouseDown || !onFrame(x, y) || p->hostTouch(x, y)) return EM_TRUE;
         s.mouseDown = true;
-        input->queueTouch(TouchPhase::Began, 0, Vec2(x, y));
+        p->toGame(TouchPhase::Began, 0, Vec2(x, y));
         return EM_TRUE;
       case EMSCRIPTEN_EVENT_MOUSEMOVE:
         if (!s.mouseDown) return EM_FALSE;
-        input->queueTouch(TouchPhase::Moved, 0, Vec2(x, y));
+        p->toGame(TouchPhase::Moved, 0, Vec2(x, y));
         return EM_FALSE;
       case EMSCRIPTEN_EVENT_MOUSEUP:
         if (!s.mouseDown) return EM_FALSE;
         s.mouseDown = false;
-        input->queueTouch(TouchPhase::Ended, 0, Vec2(x, y));
+        p->toGame(TouchPhase::Ended, 0, Vec2(x, y));
         return EM_FALSE;
       default:
         return EM_FALSE;
@@ -119,7 +149,6 @@ struct WebPlatform::Callbacks {
   static EM_BOOL touch(int type, const EmscriptenTouchEvent* e, void* user) {
     WebPlatform* p = self(user);
     State& s = *p->state_;
-    EventDispatcher* input = Director::getInstance()->getEventDispatcher();
     for (int i = 0; i < e->numTouches; ++i) {
       const EmscriptenTouchPoint& t = e->touches[i];
       if (!t.isChanged) continue;
@@ -130,12 +159,12 @@ struct WebPlatform::Callbacks {
         if (it != s.touches.end() || !onFrame(x, y) || p->hostTouch(x, y)) continue;
         int id = s.nextTouch++;
         s.touches[t.identifier] = id;
-        input->queueTouch(TouchPhase::Began, id, Vec2(x, y));
+        p->toGame(TouchPhase::Began, id, Vec2(x, y));
       } else if (it != s.touches.end()) {
         TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHMOVE  ? TouchPhase::Moved
                            : type == EMSCRIPTEN_EVENT_TOUCHEND ? TouchPhase::Ended
                                                                : TouchPhase::Cancelled;
-        input->queueTouch(phase, it->second, Vec2(x, y));
+        p->toGame(phase, it->second, Vec2(x, y));
         if (phase != TouchPhase::Moved) s.touches.erase(it);
       }
     }
@@ -176,7 +205,7 @@ struct WebPlatform::Callbacks {
         return EM_TRUE;
       }
       if (!down && p->state_->hostKeys.erase(static_cast<int>(code)) > 0) return EM_TRUE;
-      Director::getInstance()->getEventDispatcher()->queueKey(code, down);
+      p->toGame(code, down);
     }
     return EM_TRUE;
   }
@@ -225,6 +254,57 @@ WebPlatform::~WebPlatform() {
     Director::getInstance()->setRenderer(nullptr);
   }
   delete state_;
+}
+
+void WebPlatform::toGame(TouchPhase phase, int id, const Vec2& at) {
+  State& s = *state_;
+  if (s.filesComing) {
+    hold();
+    // A drag while waiting keeps only where it has got to.
+    if (phase == TouchPhase::Moved && !s.held.empty() && !s.held.back().isKey &&
+        s.held.back().phase == TouchPhase::Moved && s.held.back().id == id) {
+      s.held.back().at = at;
+    } else {
+      s.held.push_back({false, phase, id, at, KeyCode::KEY_NONE, false});
+    }
+    return;
+  }
+  Director::getInstance()->getEventDispatcher()->queueTouch(phase, id, at);
+}
+
+void WebPlatform::toGame(KeyCode key, bool down) {
+  State& s = *state_;
+  if (s.filesComing) {
+    hold();
+    s.held.push_back({true, TouchPhase::Began, 0, Vec2(), key, down});
+    return;
+  }
+  Director::getInstance()->getEventDispatcher()->queueKey(key, down);
+}
+
+void WebPlatform::hold() {
+  State& s = *state_;
+  if (s.waitNoted) return;
+  s.waitNoted = true;
+  log("web: input waits until the game's files are in");
+  picname_signal_waiting();
+}
+
+void WebPlatform::filesArrived() {
+  State& s = *state_;
+  s.filesComing = false;
+  sound_.filesArrived(options_.assetsDir);
+  if (s.held.empty()) return;
+  log("web: the game's files are in; %d held input events go on", static_cast<int>(s.held.size()));
+  EventDispatcher* input = Director::getInstance()->getEventDispatcher();
+  for (const State::HeldInput& h : s.held) {
+    if (h.isKey) {
+      input->queueKey(h.key, h.down);
+    } else {
+      input->queueTouch(h.phase, h.id, h.at);
+    }
+  }
+  s.held.clear();
 }
 
 bool WebPlatform::hostTouch(float x, float y) {
@@ -312,8 +392,10 @@ bool WebPlatform::open() {
   log("web: %s", s.renderer.glDescription().c_str());
   Director::getInstance()->setRenderer(&s.renderer);
 
+  s.filesComing = picname_files_coming() != 0;
   if (sound_.open()) {
     SoundEngine::setInstance(&sound_);
+    sound_.setFilesComing(s.filesComing);
     sound_.preloadFolder(options_.assetsDir);
   }
   return true;
@@ -365,6 +447,7 @@ void WebPlatform::frame() {
   }
   double dt = s.lastFrameMs < 0 ? director->getAnimationInterval() : (now - s.lastFrameMs) / 1000.0;
   s.lastFrameMs = now;
+  if (s.filesComing && picname_files_coming() == 0) filesArrived();
   if (background_ || s.contextLost || !s.rendererReady) return;
   // A long stall (a debugger, a busy tab) must not jump the game ahead.
   dt = std::min(std::max(dt, 0.0), 0.25);
@@ -382,6 +465,7 @@ void WebPlatform::enterBackground() {
   // A touch the page never sees end must not stay claimed.
   state_->mouseDown = false;
   state_->touches.clear();
+  state_->held.clear();
   Director::getInstance()->getEventDispatcher()->cancelAllTouches();
   state_->lifecycle.enterBackground();
 }

@@ -1,7 +1,9 @@
 // WebPlatform: runs the game in a web page: a canvas with a WebGL 1 context, the frame loop on the
 // browser's animation frames, mouse and touch as engine touches, keys (Escape is the back key),
 // the page being hidden and shown as background and foreground, Web Audio sound and the settings
-// store in local storage. It owns the clock and calls the application back.
+// store in local storage. It owns the clock and calls the application back. When the page brings
+// the asset files the title screen does not need after the first frame (window.picnameLaterFiles,
+// host/web/later_files.js), the game's input waits until they are in.
 #pragma once
 
 #include <functional>
@@ -12,6 +14,8 @@
 #include "engine/input/key_code.h"
 
 namespace engine {
+
+enum class TouchPhase;
 
 struct WebOptions {
   // CSS selector of the canvas the game draws into.
@@ -62,6 +66,13 @@ class WebPlatform {
   void toView(double cssX, double cssY, float& x, float& y) const;
   // Whether the host takes a touch-down at these view pixels.
   bool hostTouch(float x, float y);
+  // Hands a touch or a key to the game, or holds it while the page's later files are coming.
+  void toGame(TouchPhase phase, int id, const Vec2& at);
+  void toGame(KeyCode key, bool down);
+  // The first held input: one log line, and the page is told.
+  void hold();
+  // The page's later files are in: the sounds waiting for them load, held input goes on.
+  void filesArrived();
 
   WebOptions options_;
   WebAudioSoundEngine sound_;
