@@ -5,8 +5,11 @@
 #include "engine/render/texture_cache.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
-#include <sstream>
+#include <string>
 #include <vector>
 
 #include "engine/core/file_utils.h"
@@ -56,6 +59,30 @@ struct PlacedImage {
   std::string file;
   int x, y, w, h;
 };
+
+// The fields of a line, split at spaces and tabs.
+std::vector<std::string> splitFields(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) fields.push_back(line.substr(start, i - start));
+  }
+  return fields;
+}
+
+// A whole field as a decimal int (optional sign); false for anything else or out of range.
+bool parseInt(const std::string& field, int& out) {
+  if (field.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long value = std::strtol(field.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || value < INT_MIN || value > INT_MAX) return false;
+  out = static_cast<int>(value);
+  return true;
+}
 
 // The pixels of a page holding these images (for getting a dropped page back).
 bool recomposePage(const std::vector<PlacedImage>& images, int pageW, int pageH,
@@ -185,9 +212,20 @@ bool TextureCache::loadAtlasIndex(const std::string& indexFile) {
                indexFile.c_str());
     return false;
   }
-  std::istringstream in(text);
+  // Parsed by hand, not with string streams: those would bring the C++ locale machinery into
+  // every build, which costs the page size and start-up time.
+  size_t pos = 0;
+  auto nextLine = [&](std::string& line) {
+    if (pos >= text.size()) return false;
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    line.assign(text, pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    pos = end + 1;
+    return true;
+  };
   std::string line, header;
-  std::getline(in, header);
+  nextLine(header);
   if (header.rfind("picname-atlas 1", 0) != 0) {
     logWarning("TextureCache: '%s' is not an atlas index; images load one by one",
                indexFile.c_str());
@@ -197,23 +235,26 @@ bool TextureCache::loadAtlasIndex(const std::string& indexFile) {
   std::map<std::string, Page> pages;
   std::string current;
   int lineNo = 1;
-  while (std::getline(in, line)) {
+  while (nextLine(line)) {
     ++lineNo;
-    if (line.empty()) continue;
-    std::istringstream fields(line);
-    std::string first;
-    fields >> first;
+    const std::vector<std::string> fields = splitFields(line);
+    if (fields.empty()) continue;
+    const std::string& first = fields[0];
     bool ok = true;
     if (first == "page") {
       Page page;
-      ok = static_cast<bool>(fields >> current >> page.width >> page.height) && page.width > 0 &&
-           page.height > 0 && page.width <= kMaxPageSide && page.height <= kMaxPageSide &&
-           pages.count(current) == 0;
-      if (ok) pages[current] = page;
+      ok = fields.size() >= 4 && parseInt(fields[2], page.width) &&
+           parseInt(fields[3], page.height) && page.width > 0 && page.height > 0 &&
+           page.width <= kMaxPageSide && page.height <= kMaxPageSide && pages.count(fields[1]) == 0;
+      if (ok) {
+        current = fields[1];
+        pages[current] = page;
+      }
     } else {
       Placement at;
       at.page = current;
-      ok = !current.empty() && static_cast<bool>(fields >> at.x >> at.y >> at.w >> at.h);
+      ok = !current.empty() && fields.size() >= 5 && parseInt(fields[1], at.x) &&
+           parseInt(fields[2], at.y) && parseInt(fields[3], at.w) && parseInt(fields[4], at.h);
       const Page& page = pages[current];
       ok = ok && at.w > 0 && at.h > 0 && at.x >= 0 && at.y >= 0 && at.x + at.w <= page.width &&
            at.y + at.h <= page.height && placements.count(first) == 0;
