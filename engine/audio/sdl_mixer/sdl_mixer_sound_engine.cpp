@@ -143,7 +143,23 @@ bool SdlMixerSoundEngine::openDevice() {
     }
     ownsAudioSubsystem_ = true;
   }
-  if (!loadMixer()) {
+  // Whether a device opens at all is asked of SDL first: without one, the mixer library and its
+  // codecs are never loaded.
+  SDL_AudioSpec want;
+  SDL_zero(want);
+  want.freq = 44100;
+  want.format = MIX_DEFAULT_FORMAT;
+  want.channels = 2;
+  want.samples = 1024;
+  SDL_AudioSpec have;
+  const SDL_AudioDeviceID probe =
+      SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_ANY_CHANGE);
+  if (probe == 0) {
+    logWarning("sound: cannot open the audio device (%s); playing silently", SDL_GetError());
+  } else {
+    SDL_CloseAudioDevice(probe);
+  }
+  if (probe == 0 || !loadMixer()) {
     if (ownsAudioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     ownsAudioSubsystem_ = false;
     return false;
