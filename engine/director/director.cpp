@@ -334,6 +334,10 @@ void Director::drawScene() {
   renderer_->beginFrame(static_cast<int>(frame.width), static_cast<int>(frame.height), visible);
   Scene* shown = runningScene_;
   if (nextScene_ != nullptr && fadeProgress() >= 0.5f) shown = nextScene_;
+  if (shown != lastShown_) {
+    lastShown_ = shown;
+    renderer_->sceneChanged();
+  }
   if (shown != nullptr) shown->visit(renderer_, AffineTransform::identity());
   if (overlay_) overlay_(renderer_);
   float alpha = getFadeAlpha();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "engine/render/texture.h"
 
@@ -104,6 +105,12 @@ void Renderer::beginFrame(int pixelWidth, int pixelHeight, const Size& designSiz
 }
 
 void Renderer::endFrame() {
+  if (releasePending_) {
+    releasePending_ = false;
+    std::set<const Texture*> drawn;
+    for (size_t i = 0; i < batchCount_; ++i) drawn.insert(batches_[i].texture);
+    releaseTexturesExcept(drawn);
+  }
   for (size_t i = 0; i < batchCount_; ++i) {
     Batch& b = batches_[i];
     submitStyle_ = b.style;

@@ -1,7 +1,8 @@
 // Texture: decoded RGBA pixels (straight alpha) and, once a GL renderer has uploaded them, the GL
 // texture name. A texture of size 0 stands for an image that could not be loaded. A texture that
 // knows how to get its pixels again (its file) lets the renderer drop them after the upload and
-// asks for them again only when the GPU copy is lost.
+// asks for them again only when the GPU copy is lost. A painted texture (an atlas page) gives its
+// pixels in pieces, so a renderer can upload them without the whole page in memory.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,24 @@ class Texture : public Ref {
   static Texture* createWithImageData(const uint8_t* data, size_t size, const std::string& key = "",
                                       std::string* why = nullptr);
   static constexpr int kMaxSide = 4096;
+  // Decodes a PNG as createWithImageData does and hands its RGBA8 pixels to use (valid only
+  // during the call), without keeping a copy; false, with why, when it cannot.
+  using DecodedUse = std::function<void(int width, int height, const uint8_t* rgba)>;
+  static bool decodePng(const uint8_t* data, size_t size, const DecodedUse& use,
+                        std::string* why = nullptr);
+
+  // A texture of width x height whose pixels come in pieces from painter (an atlas page: one
+  // image at a time), never all at once unless asked for: a renderer that uploads pieces asks
+  // the painter; ensurePixels() composes them in memory for anything else. Autoreleased.
+  using Piece = std::function<void(int x, int y, int w, int h, const uint8_t* rgba)>;
+  using Painter = std::function<bool(const Piece& put)>;
+  static Texture* createPainted(int width, int height, Painter painter, const std::string& key);
+
+  // Reads a PNG's size and whether every pixel is surely opaque (a grey, colour or palette image
+  // without transparency entries below 255) from its header, checking the chunks as
+  // createWithImageData does, without decoding; false, with why, for what it would refuse.
+  static bool readPngHeader(const uint8_t* data, size_t size, int& width, int& height, bool& opaque,
+                            std::string* why = nullptr);
 
   // A region of an atlas page (retained): an image of width x height pixels whose texture
   // coordinates are uv (0..1 on the page). Autoreleased; nullptr without a page.
@@ -44,6 +63,10 @@ class Texture : public Ref {
   // width x height pixels and returns true, or returns false.
   using Restorer = std::function<bool(std::vector<uint8_t>& rgba)>;
   void setRestorer(Restorer restorer) { restorer_ = std::move(restorer); }
+  // Hands the pieces to put (see createPainted); false without a painter or when a piece is
+  // missing (its place is then put as clear pixels).
+  bool hasPainter() const { return static_cast<bool>(painter_); }
+  bool paint(const Piece& put) const { return painter_ && painter_(put); }
   // Frees the pixels when a restorer can bring them back (a renderer calls it after uploading);
   // otherwise they stay (e.g. a glyph atlas, edited in place).
   void dropPixels();
@@ -79,6 +102,7 @@ class Texture : public Ref {
   Rect region_{0, 0, 1, 1};
   std::vector<uint8_t> pixels_;
   Restorer restorer_;
+  Painter painter_;
   std::string key_;
   unsigned version_ = 1;
 };

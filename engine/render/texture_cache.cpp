@@ -1,7 +1,8 @@
 // TextureCache: decodes each image file once; a file that cannot be loaded is logged once and
 // stands as an empty texture. Atlas pages are composed from their images' files: each image is
 // copied to its place with a two-pixel border of its own edge pixels, so linear filtering at its
-// edge samples what a lone texture clamped to its edge would.
+// edge samples what a lone texture clamped to its edge would. Painted pages get the same pixels
+// piece by piece.
 #include "engine/render/texture_cache.h"
 
 #include <algorithm>
@@ -99,7 +100,108 @@ bool recomposePage(const std::vector<PlacedImage>& images, int pageW, int pageH,
   return true;
 }
 
+// Puts the part [x0, x1) x [y0, y1) (page coordinates) of an image placed at (x, y) and
+// extended by its repeated edge pixels, clipped to the page.
+void putEdge(const Texture::Piece& put, const uint8_t* src, int w, int h, int x, int y, int x0,
+             int y0, int x1, int y1, int pageW, int pageH) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, pageW);
+  y1 = std::min(y1, pageH);
+  if (x0 >= x1 || y0 >= y1) return;
+  std::vector<uint8_t> strip(static_cast<size_t>(x1 - x0) * (y1 - y0) * 4);
+  uint8_t* out = strip.data();
+  for (int py = y0; py < y1; ++py) {
+    const int sy = src == nullptr ? 0 : std::clamp(py - y, 0, h - 1);
+    for (int px = x0; px < x1; ++px, out += 4) {
+      if (src == nullptr) continue;  // a clear place
+      const int sx = std::clamp(px - x, 0, w - 1);
+      std::memcpy(out, &src[(static_cast<size_t>(sy) * w + sx) * 4], 4);
+    }
+  }
+  put(x0, y0, x1 - x0, y1 - y0, strip.data());
+}
+
+// Paints a page image by image, largest first (so the largest decode comes while least of the
+// page is in memory): each image, then its border of repeated edge pixels as four strips, as
+// blitWithBorder composes it. An image that cannot be decoded is logged and its place put clear.
+bool paintPage(const std::vector<PlacedImage>& images, int pageW, int pageH,
+               const Texture::Piece& put) {
+  std::vector<const PlacedImage*> order;
+  for (const PlacedImage& image : images) order.push_back(&image);
+  std::stable_sort(order.begin(), order.end(), [](const PlacedImage* a, const PlacedImage* b) {
+    return static_cast<long>(a->w) * a->h > static_cast<long>(b->w) * b->h;
+  });
+  bool all = true;
+  for (const PlacedImage* image : order) {
+    const int x = image->x, y = image->y, w = image->w, h = image->h;
+    bool painted = false;
+    std::vector<uint8_t> data;
+    bool ok = FileUtils::getInstance()->getData(image->file, data);
+    ok =
+        ok && Texture::decodePng(data.data(), data.size(), [&](int dw, int dh, const uint8_t* src) {
+          if (dw != w || dh != h) return;
+          std::vector<uint8_t>().swap(data);  // the file's bytes are not needed any more
+          put(x, y, w, h, src);
+          putEdge(put, src, w, h, x, y, x - kBorder, y - kBorder, x + w + kBorder, y, pageW, pageH);
+          putEdge(put, src, w, h, x, y, x - kBorder, y + h, x + w + kBorder, y + h + kBorder, pageW,
+                  pageH);
+          putEdge(put, src, w, h, x, y, x - kBorder, y, x, y + h, pageW, pageH);
+          putEdge(put, src, w, h, x, y, x + w, y, x + w + kBorder, y + h, pageW, pageH);
+          painted = true;
+        });
+    if (!ok || !painted) {
+      logWarning(
+          "TextureCache: cannot decode image file '%s' for its atlas page; its place stays "
+          "clear",
+          image->file.c_str());
+      all = false;
+      putEdge(put, nullptr, w, h, x, y, x - kBorder, y - kBorder, x + w + kBorder, y + h + kBorder,
+              pageW, pageH);
+    }
+  }
+  return all;
+}
+
 }  // namespace
+
+Texture* TextureCache::paintedPage(const std::string& name, const Page& page) {
+  std::vector<PlacedImage> placed;
+  for (const std::string& file : page.images) {
+    Placement& at = placements_[file];
+    std::vector<uint8_t> data;
+    std::string why;
+    int w = 0, h = 0;
+    bool opaque = false;
+    if (!FileUtils::getInstance()->getData(file, data)) {
+      logWarning("TextureCache: cannot read image file '%s'", file.c_str());
+      failed_[file] = true;
+    } else if (!Texture::readPngHeader(data.data(), data.size(), w, h, opaque, &why)) {
+      logWarning("TextureCache: cannot decode image file '%s' (%s)", file.c_str(), why.c_str());
+      failed_[file] = true;
+    } else if (w != at.w || h != at.h) {
+      logWarning("TextureCache: '%s' is %dx%d, its atlas place %dx%d; drawn on its own",
+                 file.c_str(), w, h, at.w, at.h);
+      failed_[file] = true;
+      Texture* image = decodeFile(file);
+      if (image != nullptr) {
+        image->retain();
+        textures_[file] = image;
+      }
+    } else {
+      at.opaque = opaque;
+      placed.push_back({file, at.x, at.y, at.w, at.h});
+    }
+  }
+  const int w = page.width, h = page.height;
+  Texture* texture = Texture::createPainted(
+      w, h, [placed, w, h](const Texture::Piece& put) { return paintPage(placed, w, h, put); },
+      "<atlas " + name + ">");
+  if (texture == nullptr) return nullptr;
+  texture->retain();
+  pages_[name] = texture;
+  return texture;
+}
 
 Texture* TextureCache::decodeFile(const std::string& filename) {
   Texture* texture = nullptr;
@@ -123,6 +225,7 @@ Texture* TextureCache::decodeFile(const std::string& filename) {
 }
 
 Texture* TextureCache::composePage(const std::string& name, const Page& page) {
+  if (paintedPages_) return paintedPage(name, page);
   std::vector<uint8_t> pixels;
   if (pixels.max_size() / 4 / page.width < static_cast<size_t>(page.height)) return nullptr;
   pixels.assign(static_cast<size_t>(page.width) * page.height * 4, 0);

@@ -1,6 +1,7 @@
 // TextureCache: each image file is decoded once per process, whatever screen asks for it. Images
 // named in an atlas index draw from a shared page, composed from their files when one of them is
-// first asked for. The director owns it (and hands it on across Director::reset); nodes reach it
+// first asked for (or painted image by image when first uploaded, see setPaintedPages). The
+// director owns it (and hands it on across Director::reset); nodes reach it
 // through NodeHooks.
 #pragma once
 
@@ -28,6 +29,13 @@ class TextureCache {
   // Releases the textures (and atlas pages) nothing but the cache holds, e.g. those of a screen
   // just replaced; they load again when asked for. Returns how many were released.
   size_t removeUnused();
+  // Whether atlas pages are painted rather than composed: with it on, asking for an image of a
+  // page reads only the headers of the page's files (size, opacity), and the page's images are
+  // decoded one at a time when a renderer first uploads it, each dropped after its piece went up,
+  // so no whole page is ever in memory. A file found damaged then is logged and leaves its place
+  // clear. Off by default (everything is decoded when first asked for, as a renderer without
+  // piecewise uploads needs); the desktop window turns it on.
+  void setPaintedPages(bool on) { paintedPages_ = on; }
   size_t size() const { return textures_.size(); }
   unsigned long decodeCount() const { return decodes_; }
   // Forgets every texture (GPU handles must already be released by the renderer) and the atlas
@@ -46,12 +54,14 @@ class TextureCache {
   };
   Texture* decodeFile(const std::string& filename);
   Texture* composePage(const std::string& name, const Page& page);
+  Texture* paintedPage(const std::string& name, const Page& page);
   std::map<std::string, Texture*> textures_;
   std::map<std::string, Texture*> pages_;  // composed pages by page name (retained)
   std::map<std::string, Placement> placements_;
   std::map<std::string, Page> atlasPages_;
   std::map<std::string, bool> failed_;  // atlas images that could not be placed, by name
   unsigned long decodes_ = 0;
+  bool paintedPages_ = false;
 };
 
 }  // namespace engine

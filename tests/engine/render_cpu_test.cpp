@@ -510,6 +510,140 @@ TEST_F(RenderCpuTest, AtlasImageThatDoesNotFitItsPlaceDrawsAloneAndAMissingOneIs
   EXPECT_EQ(linesMentioning("no_such_picture.png"), 1u);
 }
 
+// A painted page (the desktop window's) reads only its images' headers when an image is asked
+// for; its pieces, one image and its border strips at a time, make exactly the composed page.
+TEST_F(RenderCpuTest, APaintedAtlasPageReadsHeadersAndPaintsTheComposedPixels) {
+  TextureCache composed;
+  ASSERT_TRUE(composed.loadAtlasIndex("two_images.atlas"));
+  const Texture* whole = composed.addImage("red_blue_4x2.png")->getPage();
+  composed.addImage("green_2x2.png");
+
+  TextureCache painted;
+  painted.setPaintedPages(true);
+  ASSERT_TRUE(painted.loadAtlasIndex("two_images.atlas"));
+  Texture* red = painted.addImage("red_blue_4x2.png");
+  Texture* green = painted.addImage("green_2x2.png");
+  Texture* page = red->getPage();
+  ASSERT_NE(page, red);
+  EXPECT_EQ(green->getPage(), page);
+  EXPECT_EQ(red->getWidth(), 4);
+  EXPECT_EQ(red->getHeight(), 2);
+  EXPECT_EQ(painted.decodeCount(), 0u) << "nothing decoded before the page is painted";
+  EXPECT_TRUE(page->getPixels().empty());
+  ASSERT_EQ(page->getWidth(), whole->getWidth());
+  ASSERT_EQ(page->getHeight(), whole->getHeight());
+
+  std::vector<uint8_t> canvas(whole->getPixels().size(), 0);
+  int pieces = 0;
+  const int pw = page->getWidth(), ph = page->getHeight();
+  EXPECT_TRUE(page->paint([&](int x, int y, int w, int h, const uint8_t* rgba) {
+    ++pieces;
+    ASSERT_TRUE(x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= pw && y + h <= ph)
+        << x << "," << y << " " << w << "x" << h;
+    for (int row = 0; row < h; ++row)
+      std::copy(rgba + row * w * 4, rgba + (row + 1) * w * 4, &canvas[((y + row) * pw + x) * 4]);
+  }));
+  EXPECT_EQ(canvas, whole->getPixels());
+  EXPECT_GE(pieces, 2 * 5) << "each image and its four border strips";
+  // Whatever needs the whole page in memory gets it composed.
+  ASSERT_TRUE(page->ensurePixels());
+  EXPECT_EQ(page->getPixels(), whole->getPixels());
+}
+
+// Painted or composed, an image that does not fit its place is drawn on its own and a missing
+// one is empty; one whose header is sound but whose pixels are damaged is found when the page is
+// painted: one line names it, its place stays clear, the page's other images are painted.
+TEST_F(RenderCpuTest, APaintedPageLogsWhatItCannotHaveAndLeavesItsPlaceClear) {
+  harness::TempDir dir("picname-painted");
+  ASSERT_TRUE(dir.ok());
+  std::vector<uint8_t> good;
+  ASSERT_TRUE(FileUtils::getInstance()->getData("red_blue_4x2.png", good));
+  // The same file with its compressed stream's header zeroed: the chunks stay sound.
+  std::vector<uint8_t> broken = good;
+  size_t idat = 8;
+  while (idat + 8 < broken.size() &&
+         std::string(broken.begin() + idat + 4, broken.begin() + idat + 8) != "IDAT") {
+    idat += 12 + ((broken[idat] << 24) | (broken[idat + 1] << 16) | (broken[idat + 2] << 8) |
+                  broken[idat + 3]);
+  }
+  ASSERT_LT(idat + 10, broken.size());
+  broken[idat + 8] = broken[idat + 9] = 0;
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(dir.path() + "/" + name, std::ios::binary) << bytes;
+  };
+  write("good.png", std::string(good.begin(), good.end()));
+  write("broken.png", std::string(broken.begin(), broken.end()));
+  write("p.atlas",
+        "picname-atlas 1\npage p 32 8\ngood.png 2 2 4 2\nbroken.png 10 2 4 2\n"
+        "misfit.png 18 2 2 2\nmissing.png 26 2 2 2\n");
+  write("misfit.png", std::string(good.begin(), good.end()));
+  FileUtils::getInstance()->setAssetRoot(dir.path());
+
+  TextureCache cache;
+  cache.setPaintedPages(true);
+  ASSERT_TRUE(cache.loadAtlasIndex("p.atlas"));
+  Texture* broke = cache.addImage("broken.png");
+  ASSERT_NE(broke->getPage(), broke) << "its header is sound: it is placed";
+  Texture* misfit = cache.addImage("misfit.png");
+  EXPECT_EQ(misfit->getPage(), misfit);
+  EXPECT_EQ(misfit->getWidth(), 4);
+  EXPECT_EQ(linesMentioning("misfit.png"), 1u);
+  EXPECT_EQ(cache.addImage("missing.png")->getWidth(), 0);
+  EXPECT_EQ(linesMentioning("missing.png"), 1u);
+  EXPECT_EQ(linesMentioning("broken.png"), 0u);
+
+  Texture* page = broke->getPage();
+  ASSERT_TRUE(page->ensurePixels());
+  EXPECT_EQ(linesMentioning("broken.png"), 1u);
+  EXPECT_EQ(pixelAt(page, 11, 2)[3], 0) << "the damaged image's place is clear";
+  Texture* source = Texture::createWithImageData(good.data(), good.size());
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(pixelAt(page, 2, 2), pixelAt(page, 2, 2) + 4),
+            std::vector<uint8_t>(pixelAt(source, 0, 0), pixelAt(source, 0, 0) + 4));
+}
+
+// What a PNG's header says of its opacity: only grey, colour and palette images without
+// transparency entries below 255 are surely opaque; anything else is judged after decoding.
+TEST_F(RenderCpuTest, APngHeaderTellsSizeAndSureOpacity) {
+  auto chunk = [](const std::string& type, const std::string& data) {
+    std::string c;
+    for (int shift : {24, 16, 8, 0}) c += static_cast<char>((data.size() >> shift) & 0xff);
+    return c + type + data + std::string(4, '\0');  // the CRC is not checked
+  };
+  auto png = [&](uint8_t colorType, const std::string& trns) {
+    std::string ihdr = std::string("\0\0\0\x05\0\0\0\x03", 8) + static_cast<char>(8) +
+                       static_cast<char>(colorType) + std::string(3, '\0');
+    std::string file = "\x89PNG\r\n\x1a\n" + chunk("IHDR", ihdr);
+    if (!trns.empty()) file += chunk("tRNS", trns);
+    return file + chunk("IDAT", std::string(4, '\x01')) + chunk("IEND", "");
+  };
+  const struct {
+    const char* what;
+    std::string file;
+    bool ok, opaque;
+  } cases[] = {
+      {"colour", png(2, ""), true, true},
+      {"palette", png(3, ""), true, true},
+      {"palette, opaque entries", png(3, "\xff\xff"), true, true},
+      {"palette, a clear entry", png(3, std::string("\xff\0", 2)), true, false},
+      {"grey with a transparent value", png(0, std::string("\0\x07", 2)), true, false},
+      {"rgba", png(6, ""), true, false},
+      {"truncated", png(2, "").substr(0, 40), false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int w = 0, h = 0;
+    bool opaque = !c.opaque;
+    std::string why;
+    const auto* data = reinterpret_cast<const uint8_t*>(c.file.data());
+    ASSERT_EQ(Texture::readPngHeader(data, c.file.size(), w, h, opaque, &why), c.ok) << why;
+    if (!c.ok) continue;
+    EXPECT_EQ(w, 5);
+    EXPECT_EQ(h, 3);
+    EXPECT_EQ(opaque, c.opaque);
+  }
+}
+
 TEST_F(RenderCpuTest, AGlyphPageThatFillsUpGrowsAndKeepsItsGlyphs) {
   GlyphAtlas* big = GlyphAtlas::get("test.ttf", 120);
   ASSERT_NE(big, nullptr);

@@ -3,6 +3,7 @@
 // and decode-once through the scene graph.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -404,4 +405,99 @@ TEST_F(GLRendererTest, ReplacingAScreenReleasesTheImagesOnlyItShowed) {
   frames(2);
   EXPECT_EQ(cache->decodeCount() - decodes, 1u);
   expectColor(frame(), 60, 60, 255, 255, 255);
+}
+
+namespace {
+
+// Turns the desktop window's memory settings on for one test and off again however it ends.
+struct DesktopMemorySettings {
+  DesktopMemorySettings(TextureCache* cache, Renderer* renderer, bool painted, bool release)
+      : cache_(cache), renderer_(renderer) {
+    cache_->setPaintedPages(painted);
+    renderer_->setReleaseOnSceneChange(release);
+  }
+  ~DesktopMemorySettings() {
+    cache_->setPaintedPages(false);
+    renderer_->setReleaseOnSceneChange(false);
+    cache_->removeAll();
+  }
+  TextureCache* cache_;
+  Renderer* renderer_;
+};
+
+}  // namespace
+
+// An atlas page painted onto the GPU image by image draws what the composed page draws, never
+// holds the whole page in memory, and after a lost context it is painted again, whole.
+TEST_F(GLRendererTest, APaintedAtlasPageDrawsAsTheComposedOneAndComesBackWholeWhenLost) {
+  {
+    std::ofstream index(rendertest::fixtureAssets() + "/paint.atlas");
+    index << "picname-atlas 1\npage p 80 48\nquads.png 2 2 32 32\ndisc.png 38 2 32 32\n"
+             "bar.png 2 38 24 8\n";
+  }
+  Texture* page = nullptr;
+  auto draw = [&](bool painted) {
+    startEngine(120, 120, 240, 240);
+    TextureCache* cache = director()->getTextureCache();
+    cache->removeAll();
+    cache->setPaintedPages(painted);
+    EXPECT_TRUE(cache->loadAtlasIndex("paint.atlas"));
+    Scene* scene = Scene::create();
+    Sprite* quads = spriteAt("quads.png", 60, 60);
+    scene->addChild(quads);
+    scene->addChild(spriteAt("disc.png", 170, 60));
+    scene->addChild(spriteAt("bar.png", 120, 180));
+    page = quads->getTexture()->getPage();
+    EXPECT_NE(page, quads->getTexture());
+    director()->runWithScene(scene);
+    frames(1);
+    return frame();
+  };
+  const Image composed = draw(false);
+  DesktopMemorySettings desktop(director()->getTextureCache(), renderer(), true, false);
+  const Image painted = draw(true);
+  const rendertest::Diff diff = rendertest::compareImages(painted, composed);
+  EXPECT_EQ(diff.fractionOff, 0.0);
+  EXPECT_LT(diff.meanAbs, 0.002);
+  EXPECT_TRUE(page->getPixels().empty()) << "the page went up in pieces";
+  expectColor(composed, 26, 86, 255, 0, 0);  // the red quarter of quads.png
+
+  renderer()->releaseTextures();
+  frames(1);
+  const rendertest::Diff again = rendertest::compareImages(frame(), composed);
+  EXPECT_EQ(again.fractionOff, 0.0);
+  EXPECT_LT(again.meanAbs, 0.002);
+  EXPECT_TRUE(page->getPixels().empty());
+}
+
+// With release on scene change (the desktop window's), the first frame of another scene frees
+// the GPU copies of what it does not draw before it uploads anything; a texture drawn again later
+// goes up again, and one both scenes draw stays.
+TEST_F(GLRendererTest, AScreenComingIntoViewFreesTheGpuCopiesOfWhatItDoesNotDraw) {
+  startEngine(120, 120, 240, 240);
+  DesktopMemorySettings desktop(director()->getTextureCache(), renderer(), false, true);
+  Sprite* disc = spriteAt("disc.png", 120, 120);
+  disc->retain();  // kept alive by the test between the scenes
+  Scene* first = Scene::create();
+  first->addChild(spriteAt("quads.png", 60, 60));
+  first->addChild(disc);
+  director()->runWithScene(first);
+  frames(1);
+  const unsigned long uploads = renderer()->uploadCount();
+
+  Scene* second = Scene::create();
+  second->addChild(spriteAt("quads.png", 60, 60));
+  director()->replaceScene(second, 0);
+  frames(2);
+  ASSERT_EQ(director()->getRunningScene(), second);
+  EXPECT_EQ(renderer()->uploadCount(), uploads) << "the image both scenes draw stays up";
+
+  disc->removeFromParent();
+  Scene* third = Scene::create();
+  third->addChild(disc);
+  director()->replaceScene(third, 0);
+  frames(1);
+  EXPECT_EQ(renderer()->uploadCount() - uploads, 1u) << "the disc left the GPU and came back";
+  expectColor(frame(), 60, 60, 255, 255, 255);
+  disc->release();
 }

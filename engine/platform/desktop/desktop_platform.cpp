@@ -29,6 +29,7 @@
 #include "engine/input/event_dispatcher.h"
 #include "engine/render/gl/gles2_renderer.h"
 #include "engine/render/gl/png_writer.h"
+#include "engine/render/texture_cache.h"
 #include "engine/store/settings_store.h"
 
 namespace engine {
@@ -311,6 +312,10 @@ int DesktopPlatform::run() {
   }
 
   Director* director = Director::getInstance();
+  // Images in memory only while they go up: atlas pages arrive image by image, and a screen
+  // coming into view first frees the GPU copies of what the one before it alone drew.
+  director->getTextureCache()->setPaintedPages(true);
+  s.renderer.setReleaseOnSceneChange(true);
   int drawW = 0, drawH = 0;
   SDL_GL_GetDrawableSize(s.window, &drawW, &drawH);
   // The game makes its view of the window's size during launch; one is made for it otherwise.

@@ -240,6 +240,17 @@ void GLES2Renderer::releaseTextures() {
   deleteDoomedTextures();
 }
 
+void GLES2Renderer::releaseTexturesExcept(const std::set<const Texture*>& kept) {
+  for (auto it = uploaded_.begin(); it != uploaded_.end();) {
+    if (kept.count(it->first) != 0) {
+      ++it;
+      continue;
+    }
+    if (it->second.handle != 0) glDeleteTextures(1, &it->second.handle);
+    it = uploaded_.erase(it);
+  }
+}
+
 void GLES2Renderer::deleteDoomedTextures() {
   if (doomed_.empty()) return;
   glDeleteTextures(static_cast<GLsizei>(doomed_.size()), doomed_.data());
@@ -323,8 +334,10 @@ GLES2Renderer::Uploaded* GLES2Renderer::textureFor(Texture* texture) {
     glBindTexture(GL_TEXTURE_2D, found->second.handle);
     return &found->second;
   }
+  // A painted texture (an atlas page) goes up piece by piece, never whole in memory.
+  const bool painted = texture->getPixels().empty() && texture->hasPainter();
   // Pixels dropped after an earlier upload come back (e.g. after a lost context).
-  if (!texture->ensurePixels()) return nullptr;
+  if (!painted && !texture->ensurePixels()) return nullptr;
   Uploaded& up = uploaded_[texture];
   if (up.handle == 0) glGenTextures(1, &up.handle);
   glBindTexture(GL_TEXTURE_2D, up.handle);
@@ -332,7 +345,12 @@ GLES2Renderer::Uploaded* GLES2Renderer::textureFor(Texture* texture) {
   up.nearest = false;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getWidth(), texture->getHeight(), 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, texture->getPixels().data());
+               GL_UNSIGNED_BYTE, painted ? nullptr : texture->getPixels().data());
+  if (painted) {
+    texture->paint([](int x, int y, int w, int h, const uint8_t* rgba) {
+      glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    });
+  }
   up.version = texture->getVersion();
   ++uploads_;
   texture->gpuHandle = up.handle;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "engine/core/color.h"
@@ -81,6 +82,14 @@ class Renderer {
   void pushScissor(const Rect& worldRect);
   void popScissor();
 
+  // With it on (off by default), the frame after sceneChanged() first frees the GPU copies of
+  // the textures it does not draw, before it uploads any: the outgoing screen's images leave
+  // the GPU before the incoming screen's arrive. A freed texture uploads again (from its kept
+  // or restored pixels) if it is drawn later. The director calls sceneChanged() whenever
+  // another scene comes into view.
+  void setReleaseOnSceneChange(bool on) { releaseOnSceneChange_ = on; }
+  void sceneChanged() { releasePending_ = releaseOnSceneChange_; }
+
   // The 1x1 white texture that stands for "no texture" (made on first use, owned by the renderer).
   Texture* whiteTexture();
 
@@ -95,6 +104,8 @@ class Renderer {
                       const Rect* clip) = 0;
   // The style of the batch being submitted (valid inside submit()).
   const BatchStyle& batchStyle() const { return submitStyle_; }
+  // Frees the GPU copies of the textures not in kept (see setReleaseOnSceneChange).
+  virtual void releaseTexturesExcept(const std::set<const Texture*>& /*kept*/) {}
   int pixelWidth_ = 0, pixelHeight_ = 0;
   Size designSize_;
   // The viewport of this frame in whole pixels (the framebuffer when none was set).
@@ -121,6 +132,8 @@ class Renderer {
   Rect requestedViewport_;
   float pixelsPerUnitX_ = 1, pixelsPerUnitY_ = 1;  // framebuffer pixels per design unit
   BatchStyle submitStyle_;
+  bool releaseOnSceneChange_ = false;
+  bool releasePending_ = false;
 };
 
 // Counts batches without drawing (headless runs and benchmarks).

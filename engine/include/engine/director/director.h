@@ -146,7 +146,8 @@ class Director {
   Hooks* hooks_ = nullptr;
   Scene* runningScene_ = nullptr;
   Scene* nextScene_ = nullptr;
-  Scene* pendingScene_ = nullptr;  // waits for a running transition or the frame's end
+  const Scene* lastShown_ = nullptr;  // the scene the last frame drew (compared, never used)
+  Scene* pendingScene_ = nullptr;     // waits for a running transition or the frame's end
   float pendingFade_ = 0;
   float fadeDuration_ = 0;
   double fadeStart_ = 0;  // scheduler time when the fade began

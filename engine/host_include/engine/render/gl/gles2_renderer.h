@@ -3,10 +3,12 @@
 // for batches nothing tints; one draw call per batch; textures uploaded from their pixels on first
 // use and again whenever their version changes, sampled nearest for batches that draw their
 // texels one to one onto pixels and linearly otherwise; a texture that can get its pixels again
-// drops them after the upload; a destroyed texture's GPU copy is deleted at the next frame.
+// drops them after the upload; a destroyed texture's GPU copy is deleted at the next frame. A
+// painted texture (an atlas page) is uploaded piece by piece.
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,6 +49,7 @@ class GLES2Renderer : public Renderer {
  protected:
   void submit(Texture* texture, const BlendFunc& blend, const std::vector<Quad>& quads,
               const Rect* clip) override;
+  void releaseTexturesExcept(const std::set<const Texture*>& kept) override;
 
  private:
   struct Uploaded {
