@@ -360,6 +360,10 @@ bool WebPlatform::createContext() {
   attrs.antialias = EM_FALSE;
   attrs.premultipliedAlpha = EM_TRUE;
   attrs.preserveDrawingBuffer = EM_FALSE;
+  // The renderer needs no WebGL extension. Turning on every one the browser offers (emscripten's
+  // default) costs a round trip each: about 24 ms before the first frame in Chromium with
+  // SwiftShader.
+  attrs.enableExtensionsByDefault = EM_FALSE;
   s.context = emscripten_webgl_create_context(options_.canvas.c_str(), &attrs);
   if (s.context <= 0) {
     logError("web: cannot create a WebGL 1 context on %s (error %d)", options_.canvas.c_str(),
