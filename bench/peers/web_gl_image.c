@@ -3,7 +3,9 @@
  * (--preload-file IMAGE@/image.png), decoded with stb_image, uploaded, freed, and drawn as one
  * textured quad on each animation frame into a canvas that fills the window. After the first
  * draw it calls Module.onFirstFrame(), which the page shell (web_gl_image.html) times the same
- * way as the game's page. No audio. */
+ * way as the game's page. No audio. The context has the page's attributes (no alpha, no
+ * antialiasing); built with -DNO_EXTENSIONS it also leaves WebGL's extensions off, as the page
+ * does, instead of emscripten's default of turning all of them on. */
 #include <GLES2/gl2.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -46,6 +48,9 @@ int main(void) {
   attrs.majorVersion = 1;
   attrs.alpha = EM_FALSE;
   attrs.antialias = EM_FALSE;
+#ifdef NO_EXTENSIONS
+  attrs.enableExtensionsByDefault = EM_FALSE;
+#endif
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context("#canvas", &attrs);
   if (context <= 0) return 1;
   emscripten_webgl_make_context_current(context);
