@@ -1,6 +1,7 @@
 // desktop_session: the desktop window app (same platform, window, renderer and game) playing a
 // scripted session for bench/compare: title -> Play -> the first pack -> N levels spelled tile by
-// tile, each followed by Next. Taps go in through the event dispatcher as the platform's own do.
+// tile, each followed by Next, with what the window app adds (letterbox, speaker icon). Taps go in
+// through the event dispatcher as the platform's own do.
 // Prints, one per line: "levels N", "seconds S" (launch to the end), "rss_kib_after_level_K V"
 // for every level K (VmRSS when its completion panel is up) and "draw_calls_SCREEN N", the most
 // draw calls of a frame on the title, on the pack list while a drag scrolls it, on the play screen
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/muting_sound_engine.h"
 #include "engine/core/file_utils.h"
 #include "engine/director/application.h"
 #include "engine/director/director.h"
@@ -26,6 +28,9 @@
 #include "engine/scene/inspector.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
+#include "game/app/keyboard_play.h"
+#include "host/native/native_host.h"
+#include "host/native/sound_toggle.h"
 
 namespace {
 
@@ -269,6 +274,14 @@ int main(int argc, char** argv) {
   if (levels <= 0) return 2;
   Session session(levels);
   engine_start_hook();
+  // What the window app adds to the game's frames: the letterbox, keyboard play and the speaker
+  // icon over every frame (its draw calls count).
+  engine::View::setLetterbox(true, host::kBarColor);
+  game::setKeyboardPlay(true);
+  engine::MutingSoundEngine mute(nullptr, false);
+  host::SoundToggle sound(&mute, nullptr);
+  sound.install();
+  options.soundFront = &mute;
   engine::Director::getInstance()->setAfterFrameHook([&session] { session.afterFrame(); });
   const auto start = std::chrono::steady_clock::now();
   engine::DesktopPlatform platform(options);

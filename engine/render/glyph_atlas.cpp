@@ -1,5 +1,6 @@
 // GlyphAtlas: shelf-packs the glyphs of every size of one font into one RGBA texture (white,
-// alpha = coverage) as they are first needed; the texture grows in height when full.
+// alpha = coverage) as they are first needed, after a 2 x 2 block of opaque white (the solid
+// texel) and beside any image blocks hosted there; the texture grows in height when full.
 #include "engine/render/glyph_atlas.h"
 
 #include <algorithm>
@@ -35,14 +36,41 @@ std::map<std::pair<std::string, float>, std::unique_ptr<GlyphAtlas>>& atlases() 
 
 }  // namespace
 
+// The solid block's texels: (1, 1) to (2, 2); its centre samples white under any filter.
+constexpr int kSolidAt = 1, kSolidSide = 2;
+
 struct GlyphAtlas::Page {
   Texture* texture = nullptr;  // retained
   std::string key;
-  int penX = 1, penY = 1, rowHeight = 0;
+  int penX = kSolidAt + kSolidSide + 1, penY = 1, rowHeight = kSolidSide;
   bool fullLogged = false;
-  std::vector<GlyphAtlas*> users;  // the sizes drawing from this page
+  std::vector<GlyphAtlas*> users;                     // the sizes drawing from this page
+  std::map<std::string, std::pair<int, int>> blocks;  // hosted blocks' top-left corners, by key
+  std::vector<Texture*> hosted;  // regions of the hosted images (retained), moved when it grows
   ~Page() {
+    for (Texture* region : hosted) region->release();
     if (texture != nullptr) texture->release();
+  }
+  void markSolidTexel() {
+    texture->setSolidTexel(Vec2(
+        static_cast<float>(kSolidAt + kSolidSide / 2) / kPageWidth,
+        static_cast<float>(kSolidAt + kSolidSide / 2) / static_cast<float>(texture->getHeight())));
+  }
+  // Room for w x h pixels with a one-pixel gutter (so neighbours do not bleed under linear
+  // filtering), growing the page when needed: false when it is full.
+  bool place(int w, int h, int& x, int& y) {
+    if (w + 2 > kPageWidth) return false;
+    if (penX + w + 1 > kPageWidth) {
+      penX = 1;
+      penY += rowHeight + 1;
+      rowHeight = 0;
+    }
+    if (penY + h + 1 > texture->getHeight() && !growTo(penY + h + 1)) return false;
+    x = penX;
+    y = penY;
+    penX += w + 1;
+    rowHeight = std::max(rowHeight, h);
+    return true;
   }
   // Doubles the height until it reaches at least `height`, keeping what is drawn. The old texture
   // lives to the end of the frame (quads of this frame may still use it); the glyphs' texture
@@ -67,6 +95,12 @@ struct GlyphAtlas::Page {
         entry.second.v1 *= scale;
       }
     }
+    for (Texture* region : hosted) {
+      const Rect& uv = region->getRegion();
+      region->moveRegion(
+          grown, Rect(uv.getMinX(), uv.getMinY() * scale, uv.size.width, uv.size.height * scale));
+    }
+    markSolidTexel();
     return true;
   }
 };
@@ -80,6 +114,82 @@ std::map<std::string, std::unique_ptr<GlyphAtlas::Page>>& pages() {
 
 }  // namespace
 
+namespace {
+
+// The font's page, made on first use; nullptr when out of memory.
+GlyphAtlas::Page* pageOf(const std::string& fontFile) {
+  std::unique_ptr<GlyphAtlas::Page>& page = pages()[fontFile];
+  if (page == nullptr) {
+    std::unique_ptr<GlyphAtlas::Page> fresh(new (std::nothrow) GlyphAtlas::Page());
+    if (fresh == nullptr) return nullptr;
+    fresh->key = "<glyphs " + fontFile + ">";
+    std::vector<uint8_t> pixels = clearPixels(kPageWidth, kFirstPageHeight);
+    for (int y = kSolidAt; y < kSolidAt + kSolidSide; ++y) {
+      for (int x = kSolidAt; x < kSolidAt + kSolidSide; ++x)
+        pixels[(static_cast<size_t>(y) * kPageWidth + x) * 4u + 3u] = 255;
+    }
+    fresh->texture =
+        Texture::createWithPixels(kPageWidth, kFirstPageHeight, std::move(pixels), fresh->key);
+    if (fresh->texture == nullptr) return nullptr;
+    fresh->texture->retain();
+    fresh->markSolidTexel();
+    page = std::move(fresh);
+  }
+  return page.get();
+}
+
+}  // namespace
+
+bool GlyphAtlas::hasBlock(const std::string& fontFile, const std::string& key) {
+  auto it = pages().find(fontFile);
+  return it != pages().end() && it->second->blocks.count(key) > 0;
+}
+
+bool GlyphAtlas::hostBlock(const std::string& fontFile, const std::string& key, int width,
+                           int height, const std::vector<uint8_t>& rgba) {
+  if (width <= 0 || height <= 0 ||
+      rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4u)
+    return false;
+  Page* page = pageOf(fontFile);
+  if (page == nullptr) return false;
+  if (page->blocks.count(key) > 0) return true;
+  int x0 = 0, y0 = 0;
+  if (!page->place(width, height, x0, y0)) {
+    logWarning("GlyphAtlas: no room for %dx%d pixels of '%s' on the page of '%s'", width, height,
+               key.c_str(), fontFile.c_str());
+    return false;
+  }
+  std::vector<uint8_t>& pixels = page->texture->mutablePixels();
+  const size_t row = static_cast<size_t>(width) * 4u;
+  for (int y = 0; y < height; ++y) {
+    std::copy(rgba.begin() + static_cast<std::ptrdiff_t>(y * row),
+              rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+              pixels.begin() + static_cast<std::ptrdiff_t>(
+                                   ((static_cast<size_t>(y0 + y) * kPageWidth) + x0) * 4u));
+  }
+  page->texture->markDirty();
+  page->blocks[key] = {x0, y0};
+  return true;
+}
+
+Texture* GlyphAtlas::hostedRegion(const std::string& fontFile, const std::string& key, int x, int y,
+                                  int width, int height, bool opaque, const std::string& imageKey) {
+  auto found = pages().find(fontFile);
+  if (found == pages().end()) return nullptr;
+  Page& page = *found->second;
+  auto block = page.blocks.find(key);
+  if (block == page.blocks.end()) return nullptr;
+  const float pw = static_cast<float>(kPageWidth);
+  const float ph = static_cast<float>(page.texture->getHeight());
+  const Rect uv((block->second.first + x) / pw, (block->second.second + y) / ph, width / pw,
+                height / ph);
+  Texture* region = Texture::createRegion(page.texture, width, height, uv, opaque, imageKey);
+  if (region == nullptr) return nullptr;
+  region->retain();
+  page.hosted.push_back(region);
+  return region;
+}
+
 GlyphAtlas* GlyphAtlas::get(const std::string& fontFile, float size) {
   auto key = std::make_pair(fontFile, size);
   auto& all = atlases();
@@ -88,22 +198,13 @@ GlyphAtlas* GlyphAtlas::get(const std::string& fontFile, float size) {
   Font* font = Font::get(fontFile);
   if (font == nullptr || size <= 0) return nullptr;
 
-  std::unique_ptr<Page>& page = pages()[fontFile];
-  if (page == nullptr) {
-    std::unique_ptr<Page> fresh(new (std::nothrow) Page());
-    if (fresh == nullptr) return nullptr;
-    fresh->key = "<glyphs " + fontFile + ">";
-    fresh->texture = Texture::createWithPixels(
-        kPageWidth, kFirstPageHeight, clearPixels(kPageWidth, kFirstPageHeight), fresh->key);
-    if (fresh->texture == nullptr) return nullptr;
-    fresh->texture->retain();
-    page = std::move(fresh);
-  }
+  Page* page = pageOf(fontFile);
+  if (page == nullptr) return nullptr;
   std::unique_ptr<GlyphAtlas> atlas(new (std::nothrow) GlyphAtlas());
   if (atlas == nullptr) return nullptr;
   atlas->font_ = font;
   atlas->size_ = size;
-  atlas->page_ = page.get();
+  atlas->page_ = page;
   page->users.push_back(atlas.get());
   GlyphAtlas* result = atlas.get();
   all[key] = std::move(atlas);
@@ -128,16 +229,9 @@ const GlyphAtlas::Glyph* GlyphAtlas::glyph(int codepoint) {
   font_->rasterize(codepoint, size_, coverage, w, h, xoff, yoff);
   Page& page = *page_;
   const int side = kPageWidth;
+  int x0 = 0, y0 = 0;
   if (w > 0 && h > 0) {
-    // Shelf packing with a one-pixel gutter so neighbours do not bleed under linear filtering.
-    if (page.penX + w + 1 > side) {
-      page.penX = 1;
-      page.penY += page.rowHeight + 1;
-      page.rowHeight = 0;
-    }
-    const bool fits = w + 2 <= side && (page.penY + h + 1 <= page.texture->getHeight() ||
-                                        page.growTo(page.penY + h + 1));
-    if (!fits) {
+    if (!page.place(w, h, x0, y0)) {
       if (!page.fullLogged) {
         logWarning("GlyphAtlas: atlas of '%s' is full at size %g; further glyphs are not drawn",
                    font_->fileName().c_str(), static_cast<double>(size_));
@@ -148,7 +242,6 @@ const GlyphAtlas::Glyph* GlyphAtlas::glyph(int codepoint) {
       Texture* texture = page.texture;
       const float fh = static_cast<float>(texture->getHeight());
       std::vector<uint8_t>& pixels = texture->mutablePixels();
-      const int x0 = page.penX, y0 = page.penY;
       for (int row = 0; row < h; ++row) {
         for (int col = 0; col < w; ++col) {
           const size_t dst = (static_cast<size_t>(y0 + row) * side + (x0 + col)) * 4u + 3u;
@@ -161,8 +254,6 @@ const GlyphAtlas::Glyph* GlyphAtlas::glyph(int codepoint) {
       g.v0 = static_cast<float>(y0) / fh;
       g.u1 = static_cast<float>(x0 + w) / fs;
       g.v1 = static_cast<float>(y0 + h) / fh;
-      page.penX += w + 1;
-      page.rowHeight = std::max(page.rowHeight, h);
     }
   }
   g.width = w;

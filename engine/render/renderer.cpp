@@ -38,7 +38,12 @@ Rect boundsOf(const Quad& q) {
 // off a texel centre enough to change an 8-bit colour, far above float rounding at these sizes.
 constexpr float kWholeTolerance = 1.0f / 1024;
 
-bool isWhole(float v) { return std::fabs(v - std::nearbyint(v)) < kWholeTolerance; }
+bool isWhole(float v) {
+  if (!(std::fabs(v) < 1e9f)) return false;
+  // Rounded by truncation (one instruction, where floor may be a library call).
+  const float nearest = static_cast<float>(static_cast<long>(v < 0 ? v - 0.5f : v + 0.5f));
+  return std::fabs(v - nearest) < kWholeTolerance;
+}
 
 bool isWhite(const QuadVertex& v) { return (v.r & v.g & v.b & v.a) == 255; }
 
@@ -125,6 +130,8 @@ void Renderer::endFrame() {
 }
 
 void Renderer::drawQuad(Texture* texture, const Quad& quad, const BlendFunc& blend) {
+  // A solid colour may also come from a batch whose texture has a solid texel.
+  const bool solid = texture == nullptr || texture == white_;
   if (texture == nullptr) texture = whiteTexture();
   if (texture == nullptr) return;
 
@@ -156,19 +163,31 @@ void Renderer::drawQuad(Texture* texture, const Quad& quad, const BlendFunc& ble
   }
 
   const bool tinted = !isWhite(q.bl) || !isWhite(q.br) || !isWhite(q.tl) || !isWhite(q.tr);
-  const bool exact = isTexelExact(q, page);
-
   // The newest batch of this kind that nothing drawn after it overlaps.
   Batch* target = nullptr;
   const size_t stop = batchCount_ > kLookBack ? batchCount_ - kLookBack : 0;
   for (size_t i = batchCount_; i > stop; --i) {
     Batch& b = batches_[i - 1];
-    if (b.texture == page && b.blend == mode && b.clip == clip) {
+    // An opaque quad may also join a blended batch: blending it gives the same pixels.
+    const bool sameBlend = b.blend == mode || (mode.isOpaque() && b.blend == BlendFunc());
+    if ((b.texture == page || (solid && b.texture->hasSolidTexel())) && sameBlend &&
+        b.clip == clip) {
       target = &b;
       break;
     }
     if (mayCover(b.quads, b.bounds, bounds)) break;
   }
+  if (target != nullptr && target->texture != page) {
+    // Solid: every corner samples the batch texture's white.
+    const Vec2& white = target->texture->getSolidTexel();
+    for (QuadVertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+      v->u = white.x;
+      v->v = white.y;
+    }
+  }
+  // One colour looks the same however it is sampled; a batch that is not exact stays so.
+  const bool exact =
+      solid || ((target == nullptr || target->style.texelExact) && isTexelExact(q, page));
   if (target == nullptr) {
     if (batchCount_ == batches_.size()) batches_.emplace_back();
     target = &batches_[batchCount_++];
@@ -198,10 +217,12 @@ bool Renderer::isTexelExact(const Quad& q, const Texture* page) const {
   const float y0 = q.bl.y * pixelsPerUnitY_, y1 = q.tl.y * pixelsPerUnitY_;
   const float u0 = q.bl.u * tw, u1 = q.br.u * tw;
   const float v0 = q.bl.v * th, v1 = q.tl.v * th;
-  // With every corner whole, the sizes are whole too: equal unless half a unit apart.
-  return isWhole(x0) && isWhole(x1) && isWhole(y0) && isWhole(y1) && isWhole(u0) && isWhole(u1) &&
-         isWhole(v0) && isWhole(v1) && std::fabs(std::fabs(x1 - x0) - std::fabs(u1 - u0)) < 0.5f &&
-         std::fabs(std::fabs(y1 - y0) - std::fabs(v1 - v0)) < 0.5f;
+  // Sizes first (the cheap test most scaled quads fail); with every corner whole, equal sizes
+  // are exactly equal.
+  return std::fabs(std::fabs(x1 - x0) - std::fabs(u1 - u0)) < kWholeTolerance &&
+         std::fabs(std::fabs(y1 - y0) - std::fabs(v1 - v0)) < kWholeTolerance && isWhole(x0) &&
+         isWhole(x1) && isWhole(y0) && isWhole(y1) && isWhole(u0) && isWhole(u1) && isWhole(v0) &&
+         isWhole(v1);
 }
 
 void Renderer::drawRect(const Rect& rect, const Color4B& color) {

@@ -58,6 +58,14 @@ Texture* Texture::createRegion(Texture* page, int width, int height, const Rect&
   }));
 }
 
+void Texture::moveRegion(Texture* page, const Rect& uv) {
+  if (page_ == nullptr || page == nullptr || page == this) return;
+  page->retain();
+  page_->release();
+  page_ = page;
+  region_ = uv;
+}
+
 namespace {
 
 std::vector<std::pair<int, std::function<void(const Texture*)>>>& destroyObservers() {

@@ -85,6 +85,15 @@ class Texture : public Ref {
   Texture* getPage() { return page_ != nullptr ? page_ : this; }
   // The region's texture coordinates on its page ((0, 0, 1, 1) for a whole texture).
   const Rect& getRegion() const { return region_; }
+  // Moves a region onto another page (one that replaced its page, e.g. a grown glyph page).
+  void moveRegion(Texture* page, const Rect& uv);
+
+  // A point of the texture (texture coordinates) amid opaque white texels, so that a solid
+  // colour can be drawn from it however it is sampled, in one batch with the texture's images.
+  // Negative when the texture has none.
+  const Vec2& getSolidTexel() const { return solidTexel_; }
+  bool hasSolidTexel() const { return solidTexel_.x >= 0; }
+  void setSolidTexel(const Vec2& uv) { solidTexel_ = uv; }
 
   // Renderer-owned GPU handle and the version it holds.
   unsigned gpuHandle = 0;
@@ -100,6 +109,7 @@ class Texture : public Ref {
   bool opaque_ = false;
   Texture* page_ = nullptr;  // retained; nullptr = this texture holds its pixels
   Rect region_{0, 0, 1, 1};
+  Vec2 solidTexel_{-1, -1};
   std::vector<uint8_t> pixels_;
   Restorer restorer_;
   Painter painter_;

@@ -16,6 +16,7 @@
 #include "engine/core/file_utils.h"
 #include "engine/core/geometry.h"
 #include "engine/core/log.h"
+#include "engine/render/glyph_atlas.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -227,9 +228,38 @@ Texture* TextureCache::decodeFile(const std::string& filename) {
 Texture* TextureCache::composePage(const std::string& name, const Page& page) {
   if (paintedPages_) return paintedPage(name, page);
   std::vector<uint8_t> pixels;
-  if (pixels.max_size() / 4 / page.width < static_cast<size_t>(page.height)) return nullptr;
-  pixels.assign(static_cast<size_t>(page.width) * page.height * 4, 0);
+  composePixels(page, pixels);
   std::vector<PlacedImage> placed;
+  for (const std::string& file : page.images) {
+    const Placement& at = placements_[file];
+    if (!failed_[file]) placed.push_back({file, at.x, at.y, at.w, at.h});
+  }
+  Texture* texture =
+      Texture::createWithPixels(page.width, page.height, std::move(pixels), "<atlas " + name + ">");
+  if (texture == nullptr) return nullptr;
+  const int w = page.width, h = page.height;
+  texture->setRestorer(
+      [placed, w, h](std::vector<uint8_t>& rgba) { return recomposePage(placed, w, h, rgba); });
+  texture->retain();
+  pages_[name] = texture;
+  return texture;
+}
+
+Texture* TextureCache::hostedImage(const std::string& filename, const Placement& at) {
+  const Page& page = atlasPages_[at.page];
+  const std::string key = "<atlas " + at.page + ">";
+  if (!GlyphAtlas::hasBlock(page.font, key)) {
+    std::vector<uint8_t> pixels;
+    composePixels(page, pixels);
+    if (!GlyphAtlas::hostBlock(page.font, key, page.width, page.height, pixels)) return nullptr;
+  }
+  // Composing may have cached a misfit image on its own.
+  if (textures_.count(filename) > 0 || failed_[filename]) return nullptr;
+  return GlyphAtlas::hostedRegion(page.font, key, at.x, at.y, at.w, at.h, at.opaque, filename);
+}
+
+void TextureCache::composePixels(const Page& page, std::vector<uint8_t>& pixels) {
+  pixels.assign(static_cast<size_t>(page.width) * page.height * 4, 0);
   for (const std::string& file : page.images) {
     Placement& at = placements_[file];
     Texture* image = decodeFile(file);
@@ -244,18 +274,8 @@ Texture* TextureCache::composePage(const std::string& name, const Page& page) {
     } else {
       blitWithBorder(*image, pixels, page.width, page.height, at.x, at.y);
       at.opaque = image->isOpaque();
-      placed.push_back({file, at.x, at.y, at.w, at.h});
     }
   }
-  Texture* texture =
-      Texture::createWithPixels(page.width, page.height, std::move(pixels), "<atlas " + name + ">");
-  if (texture == nullptr) return nullptr;
-  const int w = page.width, h = page.height;
-  texture->setRestorer(
-      [placed, w, h](std::vector<uint8_t>& rgba) { return recomposePage(placed, w, h, rgba); });
-  texture->retain();
-  pages_[name] = texture;
-  return texture;
 }
 
 Texture* TextureCache::addImage(const std::string& filename) {
@@ -266,17 +286,27 @@ Texture* TextureCache::addImage(const std::string& filename) {
   auto placed = placements_.find(filename);
   if (placed != placements_.end()) {
     const Placement& at = placed->second;
-    auto page = pages_.find(at.page);
-    Texture* pageTexture =
-        page != pages_.end() ? page->second : composePage(at.page, atlasPages_[at.page]);
-    // Composing may have cached a misfit image on its own.
-    it = textures_.find(filename);
-    if (it != textures_.end()) return it->second;
-    if (pageTexture != nullptr && !failed_[filename]) {
-      const float pw = static_cast<float>(pageTexture->getWidth());
-      const float ph = static_cast<float>(pageTexture->getHeight());
-      const Rect uv(at.x / pw, at.y / ph, at.w / pw, at.h / ph);
-      texture = Texture::createRegion(pageTexture, at.w, at.h, uv, at.opaque, filename);
+    Page& page = atlasPages_[at.page];
+    if (!page.font.empty()) {
+      // On a font's glyph page; where there is no room for it there, on a page of its own.
+      texture = hostedImage(filename, at);
+      it = textures_.find(filename);
+      if (it != textures_.end()) return it->second;
+      if (texture == nullptr && !failed_[filename]) page.font.clear();
+    }
+    if (page.font.empty()) {
+      auto composed = pages_.find(at.page);
+      Texture* pageTexture =
+          composed != pages_.end() ? composed->second : composePage(at.page, page);
+      // Composing may have cached a misfit image on its own.
+      it = textures_.find(filename);
+      if (it != textures_.end()) return it->second;
+      if (pageTexture != nullptr && !failed_[filename]) {
+        const float pw = static_cast<float>(pageTexture->getWidth());
+        const float ph = static_cast<float>(pageTexture->getHeight());
+        const Rect uv(at.x / pw, at.y / ph, at.w / pw, at.h / ph);
+        texture = Texture::createRegion(pageTexture, at.w, at.h, uv, at.opaque, filename);
+      }
     }
   } else {
     texture = decodeFile(filename);
@@ -349,6 +379,9 @@ bool TextureCache::loadAtlasIndex(const std::string& indexFile) {
       ok = fields.size() >= 4 && parseInt(fields[2], page.width) &&
            parseInt(fields[3], page.height) && page.width > 0 && page.height > 0 &&
            page.width <= kMaxPageSide && page.height <= kMaxPageSide && pages.count(fields[1]) == 0;
+      // "glyphs FONT" after the size: the page's images go onto that font's glyph page.
+      if (ok && fields.size() > 4) ok = fields.size() == 6 && fields[4] == "glyphs";
+      if (ok && fields.size() == 6) page.font = fields[5];
       if (ok) {
         current = fields[1];
         pages[current] = page;

@@ -1,10 +1,12 @@
 // TextureCache: each image file is decoded once per process, whatever screen asks for it. Images
 // named in an atlas index draw from a shared page, composed from their files when one of them is
-// first asked for (or painted image by image when first uploaded, see setPaintedPages). The
-// director owns it (and hands it on across Director::reset); nodes reach it
-// through NodeHooks.
+// first asked for (or painted image by image when first uploaded, see setPaintedPages); a page
+// the index puts on a font's glyph page is composed into that texture, so its images batch with
+// the font's labels. The director owns it (and hands it on across Director::reset); nodes reach
+// it through NodeHooks.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,10 +53,15 @@ class TextureCache {
   struct Page {
     int width = 0, height = 0;
     std::vector<std::string> images;
+    std::string font;  // hosted on this font's glyph page (none: a texture of its own)
   };
   Texture* decodeFile(const std::string& filename);
   Texture* composePage(const std::string& name, const Page& page);
   Texture* paintedPage(const std::string& name, const Page& page);
+  // The page's images decoded, each at its place with its border (misfits and failures noted).
+  void composePixels(const Page& page, std::vector<uint8_t>& pixels);
+  // An image of a page hosted on a font's glyph page; nullptr when that cannot be.
+  Texture* hostedImage(const std::string& filename, const Placement& at);
   std::map<std::string, Texture*> textures_;
   std::map<std::string, Texture*> pages_;  // composed pages by page name (retained)
   std::map<std::string, Placement> placements_;

@@ -474,6 +474,8 @@ TEST_F(RenderCpuTest, AtlasIndexProblemsLeaveImagesLoadingOneByOne) {
       {"wrong header", "an atlas 1\npage p 16 8\nred_blue_4x2.png 2 2 4 2\n"},
       {"place outside its page", "picname-atlas 1\npage p 16 8\nred_blue_4x2.png 14 2 4 2\n"},
       {"image before any page", "picname-atlas 1\nred_blue_4x2.png 2 2 4 2\n"},
+      {"a page's glyphs naming no font", "picname-atlas 1\npage p 16 8 glyphs\n"},
+      {"a page line with more than a size", "picname-atlas 1\npage p 16 8 big\n"},
       {"image placed twice",
        "picname-atlas 1\npage p 16 8\nred_blue_4x2.png 2 2 4 2\n"
        "red_blue_4x2.png 8 2 4 2\n"},
@@ -642,6 +644,108 @@ TEST_F(RenderCpuTest, APngHeaderTellsSizeAndSureOpacity) {
     EXPECT_EQ(h, 3);
     EXPECT_EQ(opaque, c.opaque);
   }
+}
+
+// An index page marked "glyphs FONT" goes onto the font's glyph page: its images batch with the
+// font's labels and move with the page when it grows; one too wide for it gets a page of its own.
+TEST_F(RenderCpuTest, ImagesOnAGlyphPageBatchWithItsLabelsAndMoveWhenItGrows) {
+  TextureCache* cache = Director::getInstance()->getTextureCache();
+  ASSERT_TRUE(cache->loadAtlasIndex("glyph_page.atlas"));
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(FileUtils::getInstance()->getData("red_blue_4x2.png", file));
+  Texture* source = Texture::createWithImageData(file.data(), file.size());
+  ASSERT_NE(source, nullptr);
+  // The image's pixel (x, y) where its region lies on its page now.
+  auto onPage = [](Texture* region, int x, int y) {
+    Texture* page = region->getPage();
+    const Rect& uv = region->getRegion();
+    return std::vector<uint8_t>(pixelAt(page, static_cast<int>(uv.getMinX() * page->getWidth()) + x,
+                                        static_cast<int>(uv.getMinY() * page->getHeight()) + y),
+                                pixelAt(page, static_cast<int>(uv.getMinX() * page->getWidth()) + x,
+                                        static_cast<int>(uv.getMinY() * page->getHeight()) + y) +
+                                    4);
+  };
+  auto sourceAt = [&](int x, int y) {
+    return std::vector<uint8_t>(pixelAt(source, x, y), pixelAt(source, x, y) + 4);
+  };
+
+  Sprite* image = Sprite::create("red_blue_4x2.png");
+  EXPECT_EQ(image->getContentSize(), Size(4, 2));
+  GlyphAtlas* font = GlyphAtlas::get("test.ttf", 20);
+  ASSERT_NE(font, nullptr);
+  Texture* page = font->texture();
+  EXPECT_EQ(image->getTexture()->getPage(), page);
+  EXPECT_EQ(onPage(image->getTexture(), 0, 0), sourceAt(0, 0));
+  EXPECT_EQ(onPage(image->getTexture(), 3, 1), sourceAt(3, 1));
+
+  // A label, the image over it and a solid rectangle: one batch.
+  Node* root = Node::create();
+  Label* label = Label::createWithTTF("AB", "test.ttf", 20);
+  label->setPosition(100, 100);
+  root->addChild(label);
+  image->setPosition(100, 100);
+  root->addChild(image);
+  Sprite* solid = Sprite::createSolid(Size(30, 10));
+  solid->setPosition(300, 100);
+  root->addChild(solid);
+  RecordingRenderer renderer;
+  renderer.frame(root);
+  ASSERT_EQ(renderer.batches.size(), 1u);
+  EXPECT_EQ(renderer.batches[0].texture, page);
+
+  // The page grows: the image's region follows it to the new texture.
+  GlyphAtlas* big = GlyphAtlas::get("test.ttf", 120);
+  ASSERT_NE(big, nullptr);
+  for (int c = 'A'; c <= 'Z'; ++c) big->glyph(c);
+  ASSERT_NE(font->texture(), page) << "the page grew";
+  EXPECT_EQ(image->getTexture()->getPage(), font->texture());
+  EXPECT_EQ(onPage(image->getTexture(), 0, 0), sourceAt(0, 0));
+  EXPECT_EQ(onPage(image->getTexture(), 3, 1), sourceAt(3, 1));
+
+  // 600 pixels do not fit across a glyph page.
+  Sprite* wide = Sprite::create("green_2x2.png");
+  EXPECT_EQ(wide->getContentSize(), Size(2, 2));
+  EXPECT_NE(wide->getTexture()->getPage(), font->texture());
+  EXPECT_EQ(wide->getTexture()->getPage()->getKey(), "<atlas wide>");
+}
+
+// A solid colour joins the newest batch it may of a texture with a solid texel, drawn from that
+// texel; otherwise it draws from the white texture.
+TEST_F(RenderCpuTest, SolidColoursJoinABatchOfATextureWithASolidTexel) {
+  GlyphAtlas* font = GlyphAtlas::get("test.ttf", 20);
+  ASSERT_NE(font, nullptr);
+  Texture* page = font->texture();
+  ASSERT_TRUE(page->hasSolidTexel());
+  const Vec2 white = page->getSolidTexel();
+  const uint8_t* texel = pixelAt(page, static_cast<int>(white.x * page->getWidth()),
+                                 static_cast<int>(white.y * page->getHeight()));
+  EXPECT_EQ(std::vector<uint8_t>(texel, texel + 4), std::vector<uint8_t>(4, 255));
+  Texture* other = Texture::createWithPixels(2, 2, std::vector<uint8_t>(16, 128));
+
+  RecordingRenderer r;
+  r.beginFrame(768, 1024, Size(768, 1024));
+  Label* label = Label::createWithTTF("A", "test.ttf", 20);
+  label->setPosition(20, 20);
+  label->visit(&r, AffineTransform::identity());
+  r.drawRect(Rect(200, 200, 10, 10), Color4B(10, 20, 30, 200));  // apart: joins the label
+  Quad over = Quad{{0, 0, 0, 1, 255, 255, 255, 255},
+                   {100, 0, 1, 1, 255, 255, 255, 255},
+                   {0, 100, 0, 0, 255, 255, 255, 255},
+                   {100, 100, 1, 0, 255, 255, 255, 255}};
+  r.drawQuad(other, over);                                     // over the label
+  r.drawRect(Rect(10, 10, 30, 30), Color4B(10, 20, 30, 200));  // over both: after them
+  r.endFrame();
+  ASSERT_EQ(r.batches.size(), 3u);
+  EXPECT_EQ(r.batches[0].texture, page);
+  ASSERT_EQ(r.batches[0].quads.size(), 2u);
+  const Quad& rect = r.batches[0].quads[1];
+  for (const QuadVertex& v : {rect.bl, rect.br, rect.tl, rect.tr}) {
+    EXPECT_FLOAT_EQ(v.u, white.x);
+    EXPECT_FLOAT_EQ(v.v, white.y);
+  }
+  EXPECT_TRUE(r.batches[0].style.tinted);
+  EXPECT_EQ(r.batches[1].texture, other);
+  EXPECT_EQ(r.batches[2].texture, r.whiteTexture());
 }
 
 TEST_F(RenderCpuTest, AGlyphPageThatFillsUpGrowsAndKeepsItsGlyphs) {

@@ -2,11 +2,13 @@
  * reads to compose each page from the per-file images when a screen first needs one of them
  * (the small per-file PNGs stay what is shipped and downloaded).
  *   pack_atlas ASSET_DIR LIST INDEX_NAME
- * LIST has one page a line, "PAGE: IMAGE.png ..." ('#' starts a comment). Each image gets room
+ * LIST has one page a line, "PAGE atlas: IMAGE.png ..." ('#' starts a comment), or
+ * "PAGE glyphs FONT: IMAGE.png ..." for a small page the engine puts on FONT's glyph texture (at
+ * most kGlyphPageWidth wide), so those images batch with the font's labels. Each image gets room
  * for a border of its own edge pixels (the engine fills it), so linear filtering at its edges
  * samples what a lone texture clamped to its edge would. Writes ASSET_DIR/INDEX_NAME:
  *   picname-atlas 1
- *   page PAGE WIDTH HEIGHT
+ *   page PAGE WIDTH HEIGHT [glyphs FONT]
  *   IMAGE.png X Y W H          (its place on the page above, pixels, top-left origin)
  */
 #include <stdio.h>
@@ -19,7 +21,8 @@
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb_rect_pack.h>
 
-enum { kBorder = 2, kMaxImages = 64, kMaxSide = 2048 };
+/* kGlyphPageWidth: what fits across the engine's glyph pages (512 pixels, less a gutter). */
+enum { kBorder = 2, kMaxImages = 64, kMaxSide = 2048, kGlyphPageWidth = 448 };
 
 typedef struct {
   char name[128];
@@ -39,7 +42,8 @@ static int tryPack(Image* images, int n, int width, int height, stbrp_rect* rect
 }
 
 /* Packs one page; returns 0 on success. */
-static int packPage(const char* dir, const char* page, char** names, int n, FILE* index) {
+static int packPage(const char* dir, const char* page, const char* font, char** names, int n,
+                    FILE* index) {
   Image images[kMaxImages];
   char path[1024];
   for (int i = 0; i < n; ++i) {
@@ -56,7 +60,8 @@ static int packPage(const char* dir, const char* page, char** names, int n, FILE
   stbrp_rect rects[kMaxImages], best[kMaxImages];
   int bestW = 0, bestH = 0;
   long bestArea = 0;
-  for (int width = 128; width <= kMaxSide; width += 64) {
+  const int maxWidth = font != NULL ? kGlyphPageWidth : kMaxSide;
+  for (int width = 128; width <= maxWidth; width += 64) {
     if (!tryPack(images, n, width, kMaxSide, rects)) continue;
     int height = 0;
     for (int i = 0; i < n; ++i) {
@@ -70,10 +75,14 @@ static int packPage(const char* dir, const char* page, char** names, int n, FILE
     }
   }
   if (bestArea == 0) {
-    fprintf(stderr, "pack_atlas: %s: the images do not fit %dx%d\n", page, kMaxSide, kMaxSide);
+    fprintf(stderr, "pack_atlas: %s: the images do not fit %dx%d\n", page, maxWidth, kMaxSide);
     return 1;
   }
-  fprintf(index, "page %s %d %d\n", page, bestW, bestH);
+  if (font != NULL) {
+    fprintf(index, "page %s %d %d glyphs %s\n", page, bestW, bestH, font);
+  } else {
+    fprintf(index, "page %s %d %d\n", page, bestW, bestH);
+  }
   for (int i = 0; i < n; ++i) {
     const Image* im = &images[best[i].id];
     fprintf(index, "%s %d %d %d %d\n", im->name, best[i].x + kBorder, best[i].y + kBorder, im->w,
@@ -109,15 +118,21 @@ int main(int argc, char** argv) {
     char* colon = strchr(line, ':');
     if (colon == NULL) continue;
     *colon = '\0';
-    char page[256];
-    if (sscanf(line, "%255s", page) != 1) continue;
+    char page[256], kind[64] = "", font[256] = "";
+    if (sscanf(line, "%255s %63s %255s", page, kind, font) < 1) continue;
+    const int glyphs = strcmp(kind, "glyphs") == 0;
+    if (glyphs && font[0] == '\0') {
+      fprintf(stderr, "pack_atlas: %s: 'glyphs' names no font\n", page);
+      status = 1;
+      break;
+    }
     char* names[kMaxImages];
     int n = 0;
     for (char* tok = strtok(colon + 1, " \t\r\n"); tok != NULL && n < kMaxImages;
          tok = strtok(NULL, " \t\r\n")) {
       names[n++] = tok;
     }
-    status = packPage(argv[1], page, names, n, index);
+    status = packPage(argv[1], page, glyphs ? font : NULL, names, n, index);
   }
   fclose(list);
   if (fclose(index) != 0) status = 1;

@@ -1,11 +1,13 @@
 // Renderer: receives textured, tinted quads in world (design) coordinates and batches quads of
 // the same texture, blend mode and clip into one draw call: a quad joins an earlier batch of its
 // kind when nothing drawn since overlaps it, so the picture is the same. Quads wholly outside the
-// frame or the clip are dropped, fully opaque ones are drawn without blending. Each batch also
-// says whether any vertex colour tints it and whether every quad maps its texels one to one onto
-// whole pixels (so a backend may skip the colour multiply and sample the nearest texel, which
-// then gives the same picture for less work). Counts draw calls and quads per frame. Backends
-// (GLES2, or none) implement submit(), called at endFrame().
+// frame or the clip are dropped, fully opaque ones are drawn without blending (unless they can
+// join a blended batch of their texture: the same pixels for one draw call less). A solid colour
+// joins a batch of any texture with a solid texel (e.g. a glyph page) as it would one of the
+// white texture. Each batch also says whether any vertex colour tints it and whether every quad
+// maps its texels one to one onto whole pixels (so a backend may skip the colour multiply and
+// sample the nearest texel, which then gives the same picture for less work). Counts draw calls
+// and quads per frame. Backends (GLES2, or none) implement submit(), called at endFrame().
 #pragma once
 
 #include <cstddef>
