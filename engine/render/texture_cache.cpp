@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/file_utils.h"
@@ -20,6 +23,36 @@
 #include "engine/render/texture.h"
 
 namespace engine {
+
+// Pixels decoded ahead on a thread, by file name, until taken.
+struct TextureCache::Prefetched {
+  struct Entry {
+    bool done = false, ok = false;
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+  };
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::map<std::string, Entry> entries;
+  std::thread worker;
+
+  // Takes a prefetched file's pixels (waiting until it is decoded); false for a file not
+  // prefetched or one that failed there.
+  bool take(const std::string& file, int& w, int& h, std::vector<uint8_t>& rgba) {
+    std::unique_lock<std::mutex> lock(mutex);
+    auto it = entries.find(file);
+    if (it == entries.end()) return false;
+    ready.wait(lock, [&] { return it->second.done; });
+    const bool ok = it->second.ok;
+    if (ok) {
+      w = it->second.w;
+      h = it->second.h;
+      rgba.swap(it->second.rgba);
+    }
+    entries.erase(it);
+    return ok;
+  }
+};
 
 namespace {
 
@@ -127,7 +160,7 @@ void putEdge(const Texture::Piece& put, const uint8_t* src, int w, int h, int x,
 // page is in memory): each image, then its border of repeated edge pixels as four strips, as
 // blitWithBorder composes it. An image that cannot be decoded is logged and its place put clear.
 bool paintPage(const std::vector<PlacedImage>& images, int pageW, int pageH,
-               const Texture::Piece& put) {
+               const Texture::Piece& put, const std::shared_ptr<TextureCache::Prefetched>& ahead) {
   std::vector<const PlacedImage*> order;
   for (const PlacedImage& image : images) order.push_back(&image);
   std::stable_sort(order.begin(), order.end(), [](const PlacedImage* a, const PlacedImage* b) {
@@ -137,21 +170,30 @@ bool paintPage(const std::vector<PlacedImage>& images, int pageW, int pageH,
   for (const PlacedImage* image : order) {
     const int x = image->x, y = image->y, w = image->w, h = image->h;
     bool painted = false;
-    std::vector<uint8_t> data;
-    bool ok = FileUtils::getInstance()->getData(image->file, data);
-    ok =
-        ok && Texture::decodePng(data.data(), data.size(), [&](int dw, int dh, const uint8_t* src) {
-          if (dw != w || dh != h) return;
+    auto paint = [&](int dw, int dh, const uint8_t* src) {
+      if (dw != w || dh != h) return;
+      put(x, y, w, h, src);
+      putEdge(put, src, w, h, x, y, x - kBorder, y - kBorder, x + w + kBorder, y, pageW, pageH);
+      putEdge(put, src, w, h, x, y, x - kBorder, y + h, x + w + kBorder, y + h + kBorder, pageW,
+              pageH);
+      putEdge(put, src, w, h, x, y, x - kBorder, y, x, y + h, pageW, pageH);
+      putEdge(put, src, w, h, x, y, x + w, y, x + w + kBorder, y + h, pageW, pageH);
+      painted = true;
+    };
+    int dw = 0, dh = 0;
+    std::vector<uint8_t> rgba;
+    if (ahead != nullptr && ahead->take(image->file, dw, dh, rgba)) {
+      paint(dw, dh, rgba.data());
+    } else {
+      std::vector<uint8_t> data;
+      if (FileUtils::getInstance()->getData(image->file, data)) {
+        Texture::decodePng(data.data(), data.size(), [&](int pw, int ph, const uint8_t* src) {
           std::vector<uint8_t>().swap(data);  // the file's bytes are not needed any more
-          put(x, y, w, h, src);
-          putEdge(put, src, w, h, x, y, x - kBorder, y - kBorder, x + w + kBorder, y, pageW, pageH);
-          putEdge(put, src, w, h, x, y, x - kBorder, y + h, x + w + kBorder, y + h + kBorder, pageW,
-                  pageH);
-          putEdge(put, src, w, h, x, y, x - kBorder, y, x, y + h, pageW, pageH);
-          putEdge(put, src, w, h, x, y, x + w, y, x + w + kBorder, y + h, pageW, pageH);
-          painted = true;
+          paint(pw, ph, src);
         });
-    if (!ok || !painted) {
+      }
+    }
+    if (!painted) {
       logWarning(
           "TextureCache: cannot decode image file '%s' for its atlas page; its place stays "
           "clear",
@@ -196,7 +238,10 @@ Texture* TextureCache::paintedPage(const std::string& name, const Page& page) {
   }
   const int w = page.width, h = page.height;
   Texture* texture = Texture::createPainted(
-      w, h, [placed, w, h](const Texture::Piece& put) { return paintPage(placed, w, h, put); },
+      w, h,
+      [placed, w, h, ahead = prefetched_](const Texture::Piece& put) {
+        return paintPage(placed, w, h, put, ahead);
+      },
       "<atlas " + name + ">");
   if (texture == nullptr) return nullptr;
   texture->retain();
@@ -207,7 +252,12 @@ Texture* TextureCache::paintedPage(const std::string& name, const Page& page) {
 Texture* TextureCache::decodeFile(const std::string& filename) {
   Texture* texture = nullptr;
   std::vector<uint8_t> data;
-  if (!FileUtils::getInstance()->getData(filename, data)) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> ahead;
+  if (prefetched_ != nullptr && prefetched_->take(filename, w, h, ahead)) {
+    ++decodes_;
+    texture = Texture::createWithPixels(w, h, std::move(ahead), filename);
+  } else if (!FileUtils::getInstance()->getData(filename, data)) {
     logWarning("TextureCache: cannot read image file '%s'", filename.c_str());
   } else {
     ++decodes_;
@@ -408,6 +458,50 @@ bool TextureCache::loadAtlasIndex(const std::string& indexFile) {
   for (auto& entry : placements) placements_[entry.first] = entry.second;
   for (auto& entry : pages) atlasPages_[entry.first] = entry.second;
   return true;
+}
+
+TextureCache::~TextureCache() {
+  endPrefetch();
+  removeAll();
+}
+
+void TextureCache::prefetch(const std::vector<std::string>& files) {
+  endPrefetch();
+  if (files.empty()) return;
+  auto ahead = std::make_shared<Prefetched>();
+  for (const std::string& file : files) ahead->entries[file];
+  // The thread touches only the shared store and the files (no textures: reference counts are
+  // for one thread).
+  ahead->worker = std::thread([ahead, files] {
+    for (const std::string& file : files) {
+      Prefetched::Entry decoded;
+      std::vector<uint8_t> data;
+      if (FileUtils::getInstance()->getData(file, data)) {
+        decoded.ok =
+            Texture::decodePng(data.data(), data.size(), [&](int w, int h, const uint8_t* rgba) {
+              decoded.w = w;
+              decoded.h = h;
+              decoded.rgba.assign(rgba, rgba + static_cast<size_t>(w) * h * 4u);
+            });
+      }
+      decoded.done = true;
+      std::lock_guard<std::mutex> lock(ahead->mutex);
+      auto it = ahead->entries.find(file);
+      if (it != ahead->entries.end()) it->second = std::move(decoded);
+      ahead->ready.notify_all();
+    }
+  });
+  prefetched_ = ahead;
+}
+
+void TextureCache::endPrefetch() {
+  if (prefetched_ == nullptr) return;
+  if (prefetched_->worker.joinable()) prefetched_->worker.join();
+  {
+    std::lock_guard<std::mutex> lock(prefetched_->mutex);
+    prefetched_->entries.clear();
+  }
+  prefetched_.reset();
 }
 
 void TextureCache::removeAll() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ class TextureCache {
   TextureCache() = default;
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
-  ~TextureCache() { removeAll(); }
+  ~TextureCache();
   // The texture for an asset name (retained by the cache). A missing or undecodable file logs one
   // line naming it and gives an empty texture of size 0 (also cached, so it logs once). An image
   // of an atlas page comes as a region of that page, of the image's own size.
@@ -38,6 +39,13 @@ class TextureCache {
   // clear. Off by default (everything is decoded when first asked for, as a renderer without
   // piecewise uploads needs); the desktop window turns it on.
   void setPaintedPages(bool on) { paintedPages_ = on; }
+  // Starts decoding these image files on a thread of its own (a platform does so while its
+  // window opens). When one is then asked for, on its own or while its atlas page is painted,
+  // its pixels come from there, waited for if need be; one that failed there is read again the
+  // usual way (which logs it). endPrefetch() waits for the thread and frees what nobody took.
+  void prefetch(const std::vector<std::string>& files);
+  void endPrefetch();
+  struct Prefetched;  // shared by the decoding thread and the painters of pages
   size_t size() const { return textures_.size(); }
   unsigned long decodeCount() const { return decodes_; }
   // Forgets every texture (GPU handles must already be released by the renderer) and the atlas
@@ -62,6 +70,7 @@ class TextureCache {
   void composePixels(const Page& page, std::vector<uint8_t>& pixels);
   // An image of a page hosted on a font's glyph page; nullptr when that cannot be.
   Texture* hostedImage(const std::string& filename, const Placement& at);
+  std::shared_ptr<Prefetched> prefetched_;
   std::map<std::string, Texture*> textures_;
   std::map<std::string, Texture*> pages_;  // composed pages by page name (retained)
   std::map<std::string, Placement> placements_;

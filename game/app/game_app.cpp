@@ -53,6 +53,9 @@ engine::AppConfig Game_App::getConfig() const {
   config.name = "picname";
   config.settingsFile = "settings.txt";
   config.designSize = engine::Size(kDesignWidth, kDesignHeight);
+  // What the title screen shows.
+  config.firstImages = {"mainscreen_bg.png", "mainscreen_title.png", "mainscreen_title2.png",
+                        "Play_BTN.png"};
   return config;
 }
 

@@ -23,7 +23,9 @@ using Calls = std::vector<std::string>;
 // Records its hooks; at its launch it notes the view the platform made, if any.
 class RecordingApp : public engine::Application {
  public:
-  engine::AppConfig getConfig() const override { return {"product", "prefs.txt", Size(600, 800)}; }
+  engine::AppConfig getConfig() const override {
+    return {"product", "prefs.txt", Size(600, 800), {}};
+  }
   bool applicationDidFinishLaunching() override {
     calls.push_back("launch");
     View* view = Director::getInstance()->getView();

@@ -29,7 +29,7 @@ using enginetest::ProbeScene;
 class TestApp : public engine::Application {
  public:
   engine::AppConfig getConfig() const override {
-    return {"headless-test", "settings.txt", Size(768, 1024)};
+    return {"headless-test", "settings.txt", Size(768, 1024), {}};
   }
   bool applicationDidFinishLaunching() override {
     calls.push_back("launch");

@@ -604,6 +604,57 @@ TEST_F(RenderCpuTest, APaintedPageLogsWhatItCannotHaveAndLeavesItsPlaceClear) {
             std::vector<uint8_t>(pixelAt(source, 0, 0), pixelAt(source, 0, 0) + 4));
 }
 
+// Images decoded ahead on a thread (while a window opens) are what a decode gives, taken when
+// asked for, on their own or for a page being painted; one that failed there loads the usual
+// way, which logs it.
+TEST_F(RenderCpuTest, PrefetchedImagesAreTakenWhenAskedForAndAFailedOneLoadsTheUsualWay) {
+  TextureCache composed;
+  ASSERT_TRUE(composed.loadAtlasIndex("two_images.atlas"));
+  const Texture* whole = composed.addImage("red_blue_4x2.png")->getPage();
+  composed.addImage("green_2x2.png");
+  harness::TempDir dir("picname-prefetch");
+  ASSERT_TRUE(dir.ok());
+  for (const char* name : {"red_blue_4x2.png", "green_2x2.png", "widget_button.png",
+                           "two_images.atlas", "not_an_image.png"}) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(FileUtils::getInstance()->getData(name, bytes));
+    std::ofstream(dir.path() + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  std::vector<uint8_t> buttonFile;
+  ASSERT_TRUE(FileUtils::getInstance()->getData("widget_button.png", buttonFile));
+  Texture* decoded = Texture::createWithImageData(buttonFile.data(), buttonFile.size());
+  ASSERT_NE(decoded, nullptr);
+  FileUtils::getInstance()->setAssetRoot(dir.path());
+
+  TextureCache cache;
+  cache.setPaintedPages(true);
+  ASSERT_TRUE(cache.loadAtlasIndex("two_images.atlas"));
+  cache.prefetch({"red_blue_4x2.png", "green_2x2.png", "not_an_image.png", "widget_button.png"});
+  // Taking the last one waits for the thread to have done them all.
+  Texture* button = cache.addImage("widget_button.png");
+  EXPECT_EQ(button->getPixels(), decoded->getPixels());
+  Texture* page = cache.addImage("red_blue_4x2.png")->getPage();  // the headers are read now
+  // The files are gone now: the pixels painted can only come from the thread's decodes.
+  std::remove((dir.path() + "/red_blue_4x2.png").c_str());
+  std::remove((dir.path() + "/green_2x2.png").c_str());
+  ASSERT_EQ(page->getWidth(), whole->getWidth());
+  std::vector<uint8_t> canvas(whole->getPixels().size(), 0);
+  const int pw = page->getWidth();
+  EXPECT_TRUE(page->paint([&](int x, int y, int w, int h, const uint8_t* rgba) {
+    for (int row = 0; row < h; ++row)
+      std::copy(rgba + row * w * 4, rgba + (row + 1) * w * 4, &canvas[((y + row) * pw + x) * 4]);
+  }));
+  EXPECT_EQ(canvas, whole->getPixels());
+  EXPECT_FALSE(page->paint([](int, int, int, int, const uint8_t*) {}))
+      << "each prefetched image is taken once; a later paint reads the (gone) files again";
+  EXPECT_EQ(linesMentioning("not_an_image.png"), 0u);
+  EXPECT_EQ(cache.addImage("not_an_image.png")->getWidth(), 0);
+  EXPECT_EQ(linesMentioning("not_an_image.png"), 1u);
+  cache.endPrefetch();
+}
+
 // What a PNG's header says of its opacity: only grey, colour and palette images without
 // transparency entries below 255 are surely opaque; anything else is judged after decoding.
 TEST_F(RenderCpuTest, APngHeaderTellsSizeAndSureOpacity) {

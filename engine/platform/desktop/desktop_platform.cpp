@@ -221,6 +221,14 @@ int DesktopPlatform::run() {
   // stay in the heap, whose freed holes are not given back).
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
+  if (!options_.assetsDir.empty()) FileUtils::getInstance()->setAssetRoot(options_.assetsDir);
+  // The first screen's images decode on a thread while SDL starts and the window opens.
+  TextureCache* textures = Director::getInstance()->getTextureCache();
+  textures->prefetch(config.firstImages);
+  struct EndPrefetch {
+    TextureCache* cache;
+    ~EndPrefetch() { cache->endPrefetch(); }
+  } endPrefetch{textures};  // on every way out, too
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     logError("desktop: cannot start SDL video (%s)", SDL_GetError());
     return 1;
@@ -228,8 +236,6 @@ int DesktopPlatform::run() {
   delete state_;
   state_ = new State();
   State& s = *state_;
-
-  if (!options_.assetsDir.empty()) FileUtils::getInstance()->setAssetRoot(options_.assetsDir);
 
   const std::string storePath = settingsPath(options_);
   makeDirectories(parentDirectory(storePath));
@@ -314,7 +320,7 @@ int DesktopPlatform::run() {
   Director* director = Director::getInstance();
   // Images in memory only while they go up: atlas pages arrive image by image, and a screen
   // coming into view first frees the GPU copies of what the one before it alone drew.
-  director->getTextureCache()->setPaintedPages(true);
+  textures->setPaintedPages(true);
   s.renderer.setReleaseOnSceneChange(true);
   int drawW = 0, drawH = 0;
   SDL_GL_GetDrawableSize(s.window, &drawW, &drawH);
@@ -508,7 +514,10 @@ int DesktopPlatform::run() {
       }
     }
     SDL_GL_SwapWindow(s.window);
-    if (frames == 1 && running) s.sound.openInBackground();
+    if (frames == 1) {
+      textures->endPrefetch();
+      if (running) s.sound.openInBackground();
+    }
 
     // Without vsync (or faster than the animation interval), wait out the rest of the frame.
     double interval = director->getAnimationInterval();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/geometry.h"
 
@@ -20,6 +21,9 @@ struct AppConfig {
   // The design resolution the screens are laid out in: also the frame size of views made before
   // the platform knows the device's, and the headless platform's default frame.
   Size designSize;
+  // Image files the first screen draws. A platform that opens a window may decode them while
+  // the window opens; a name not asked for, or one missing, costs nothing but that head start.
+  std::vector<std::string> firstImages;
 };
 
 class Application {
