@@ -39,15 +39,21 @@ async function precache() {
   }
   const cache = await caches.open(CACHE);
   const entries = [[LIST, plain(listResponse, listText)]];
-  for (const file of list.files) {
-    const response = await fetchExact(file.path);
-    const body = await response.arrayBuffer();
-    if (body.byteLength !== file.bytes) throw new Error(file.path + ': ' + body.byteLength + ' bytes, the list says ' + file.bytes);
-    if (file.sha256 && hex(await crypto.subtle.digest('SHA-256', body)) !== file.sha256) {
-      throw new Error(file.path + ': content differs from the list (another build?)');
+  // A few at a time: the list has a file for each asset.
+  let next = 0;
+  const worker = async () => {
+    while (next < list.files.length) {
+      const file = list.files[next++];
+      const response = await fetchExact(file.path);
+      const body = await response.arrayBuffer();
+      if (body.byteLength !== file.bytes) throw new Error(file.path + ': ' + body.byteLength + ' bytes, the list says ' + file.bytes);
+      if (file.sha256 && hex(await crypto.subtle.digest('SHA-256', body)) !== file.sha256) {
+        throw new Error(file.path + ': content differs from the list (another build?)');
+      }
+      entries.push([file.path, plain(response, body)]);
     }
-    entries.push([file.path, plain(response, body)]);
-  }
+  };
+  await Promise.all([worker(), worker(), worker(), worker()]);
   // Written only once everything checked out: a half-filled cache of this version never exists.
   await Promise.all(entries.map(([path, response]) => cache.put(path, response)));
 }

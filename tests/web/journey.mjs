@@ -36,7 +36,12 @@ async function journey(browser) {
   try {
     // Title.
     const firstFrameMs = await game.open();
-    notes.push(`first frame ${Math.round(firstFrameMs)} ms after navigation (cold load, localhost)`);
+    const wire = await game.page.evaluate(() => {
+      const all = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+      return all.filter((e) => e.responseEnd <= window.picnameFirstFrameMs).reduce((n, e) => n + e.transferSize, 0);
+    });
+    notes.push(`first frame ${Math.round(firstFrameMs)} ms after navigation (cold load, localhost), ` +
+               `${Math.round(wire / 1000)} KB on the wire before it`);
     let s = await game.settle('HelloWorld', 'Play_Btn');
     const titlePng = await game.shot('01-title.png');
     const colours = colourCount(titlePng);
