@@ -222,17 +222,19 @@ int DesktopPlatform::run() {
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
   if (!options_.assetsDir.empty()) FileUtils::getInstance()->setAssetRoot(options_.assetsDir);
-  // The first screen's images decode on a thread while SDL starts and the window opens.
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    logError("desktop: cannot start SDL video (%s)", SDL_GetError());
+    return 1;
+  }
+  // The first screen's images decode on a thread while the window and its GL context open.
+  // Started after SDL's own start (which may fork a helper and maps libraries), which a thread
+  // faulting in pixel memory slows down: here the thread gains more from this point.
   TextureCache* textures = Director::getInstance()->getTextureCache();
   textures->prefetch(config.firstImages);
   struct EndPrefetch {
     TextureCache* cache;
     ~EndPrefetch() { cache->endPrefetch(); }
   } endPrefetch{textures};  // on every way out, too
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    logError("desktop: cannot start SDL video (%s)", SDL_GetError());
-    return 1;
-  }
   delete state_;
   state_ = new State();
   State& s = *state_;
