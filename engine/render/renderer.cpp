@@ -69,6 +69,18 @@ bool mayCover(const std::vector<Quad>& quads, const Rect& batchBounds, const Rec
 
 Renderer::~Renderer() {
   if (white_ != nullptr) white_->release();
+  for (auto& entry : own_) entry.second->release();
+}
+
+Texture* Renderer::ownTexture(const std::string& key, int width, int height,
+                              const std::function<std::vector<uint8_t>()>& pixels) {
+  auto found = own_.find(key);
+  if (found != own_.end()) return found->second;
+  Texture* texture = Texture::createWithPixels(width, height, pixels(), key);
+  if (texture == nullptr || texture->getWidth() == 0) return nullptr;
+  texture->retain();
+  own_[key] = texture;
+  return texture;
 }
 
 Texture* Renderer::whiteTexture() {

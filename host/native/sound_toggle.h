@@ -33,7 +33,7 @@ class SoundToggle {
 
   // The icon's square in design units (the frame's bottom right corner).
   static engine::Rect iconRect();
-  // One batch of plain quads: the icon costs a single draw call.
+  // One untinted quad of the icon's image (the renderer's own texture): a single draw call.
   void draw(engine::Renderer* renderer) const;
 
  private:

@@ -12,7 +12,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/core/color.h"
@@ -94,6 +97,11 @@ class Renderer {
 
   // The 1x1 white texture that stands for "no texture" (made on first use, owned by the renderer).
   Texture* whiteTexture();
+  // A texture of the renderer's own for what a host draws over the game (an overlay's icon):
+  // made on first use of key from pixels() (width x height RGBA8, straight alpha, kept in
+  // memory), owned by the renderer. nullptr when it cannot be made.
+  Texture* ownTexture(const std::string& key, int width, int height,
+                      const std::function<std::vector<uint8_t>()>& pixels);
 
   // The counts of the last finished frame, and of the frame being drawn.
   const FrameStats& lastFrameStats() const { return last_; }
@@ -130,7 +138,8 @@ class Renderer {
   std::vector<Rect> clipRects_;  // every clip of this frame
   std::vector<int> clipStack_;   // indices into clipRects_
   FrameStats current_, last_;
-  Texture* white_ = nullptr;  // retained
+  Texture* white_ = nullptr;             // retained
+  std::map<std::string, Texture*> own_;  // ownTexture's, retained
   Rect requestedViewport_;
   float pixelsPerUnitX_ = 1, pixelsPerUnitY_ = 1;  // framebuffer pixels per design unit
   BatchStyle submitStyle_;
