@@ -5,7 +5,8 @@
 // Prints, one per line: "levels N", "seconds S" (launch to the end), "rss_kib_after_level_K V"
 // for every level K (VmRSS when its completion panel is up) and "draw_calls_SCREEN N", the most
 // draw calls of a frame on the title, on the pack list while a drag scrolls it, on the play screen
-// while letters go in, and with the completion panel up. Exit status 1 when a step fails.
+// while letters go in, with the completion panel up, and while one screen fades into another. Exit
+// status 1 when a step fails.
 //   desktop_session [--levels N] [--size WxH] [--data DIR] [--assets DIR]
 #include <algorithm>
 #include <chrono>
@@ -139,6 +140,8 @@ class Session {
     if (drag_ > 0) screen = "packs_scrolling";
     if (phase_ == Phase::Spell && tile_ > 0) screen = "play_input";
     if (phase_ == Phase::Solved && frame_ + 20 > next_) screen = "play_completion";
+    // Every frame of a fade between screens (title -> packs -> play -> the next level).
+    if (engine::Director::getInstance()->getFadeAlpha() > 0) screen = "screen_fades";
     if (screen == nullptr) return;
     unsigned& most = drawCalls_[screen];
     most = std::max(most, renderer->lastFrameStats().drawCalls);

@@ -114,6 +114,28 @@ bool Texture::ensurePixels() {
   return true;
 }
 
+bool Texture::findSolidTexel() {
+  if (page_ != nullptr || width_ < 2 || height_ < 2) return false;
+  const size_t w = static_cast<size_t>(width_), h = static_cast<size_t>(height_);
+  if (pixels_.size() != w * h * 4u) return false;
+  auto white = [&](size_t x, size_t y) {
+    const uint8_t* p = &pixels_[(y * w + x) * 4u];
+    return (p[0] & p[1] & p[2] & p[3]) == 255;
+  };
+  for (size_t y = 0; y + 1 < h; ++y) {
+    for (size_t x = 0; x + 1 < w; ++x) {
+      if (white(x, y) && white(x + 1, y) && white(x, y + 1) && white(x + 1, y + 1)) {
+        // The corner the four texels share: linear filtering there mixes only them, and the
+        // nearest texel is one of them.
+        solidTexel_ = Vec2(static_cast<float>(x + 1) / static_cast<float>(w),
+                           static_cast<float>(y + 1) / static_cast<float>(h));
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 namespace {
 
 uint32_t be32(const uint8_t* p) {

@@ -94,6 +94,9 @@ class Texture : public Ref {
   const Vec2& getSolidTexel() const { return solidTexel_; }
   bool hasSolidTexel() const { return solidTexel_.x >= 0; }
   void setSolidTexel(const Vec2& uv) { solidTexel_ = uv; }
+  // Makes the shared corner of the first 2 x 2 opaque white texels of the pixels in memory the
+  // solid texel (none for a region or without such texels); returns whether it found one.
+  bool findSolidTexel();
 
   // Renderer-owned GPU handle and the version it holds.
   unsigned gpuHandle = 0;

@@ -142,6 +142,9 @@ void ParticleEffect::loadTexture(const ValueMap& dict) {
     return;
   }
   texture_->retain();
+  // A white core (as a star's) lets a solid colour drawn over the particles, such as a screen
+  // fade, join their batch.
+  texture_->findSolidTexel();
 }
 
 void ParticleEffect::stopSystem() {

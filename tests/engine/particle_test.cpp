@@ -130,6 +130,38 @@ TEST_F(ParticleTest, TextureComesFromTheNamedFileOrTheEmbeddedImage) {
   EXPECT_TRUE(logs.lines().empty());
 }
 
+// The fade between screens is a solid colour over everything: it joins the particles' batch when
+// their texture has an opaque white core, and takes a draw call of its own when it has none.
+TEST_F(ParticleTest, AFadeJoinsTheBatchOfParticlesWithAWhiteCore) {
+  widgettest::RecordingRenderer renderer;
+  director()->setRenderer(&renderer);
+  run();
+  struct Case {
+    const char* file;
+    unsigned drawCalls;
+  };
+  for (const Case& c :
+       {Case{"particle_white_core.plist", 1}, Case{"particle_plain_texture.plist", 2}}) {
+    SCOPED_TRACE(c.file);
+    engine::Scene* screen = engine::Scene::create();
+    ParticleEffect* e = ParticleEffect::create(c.file);
+    ASSERT_NE(e, nullptr);
+    e->setPosition(384, 512);
+    screen->addChild(e);
+    director()->replaceScene(screen);
+    frames(10);
+    ASSERT_GT(e->getParticleCount(), 0);
+    ASSERT_EQ(renderer.lastFrameStats().drawCalls, 1u);
+    director()->replaceScene(engine::Scene::create(), 1.0f);
+    frames(10);  // a third of the way: the effect's screen under the darkening colour
+    ASSERT_GT(director()->getFadeAlpha(), 0.0f);
+    EXPECT_EQ(renderer.lastFrameStats().drawCalls, c.drawCalls);
+    ASSERT_FALSE(renderer.quads.empty());
+    EXPECT_EQ(renderer.quads.back().quad.tr.x, 768) << "the fade is drawn last, over the frame";
+    frames(60);  // the fade ends
+  }
+}
+
 TEST_F(ParticleTest, GravityModeParticlesRiseAndFallInTheEffectsSpace) {
   widgettest::RecordingRenderer renderer;
   director()->setRenderer(&renderer);

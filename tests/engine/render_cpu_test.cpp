@@ -799,6 +799,62 @@ TEST_F(RenderCpuTest, SolidColoursJoinABatchOfATextureWithASolidTexel) {
   EXPECT_EQ(r.batches[2].texture, r.whiteTexture());
 }
 
+// A solid texel is only where a linear sample mixes nothing but opaque white: the corner shared by
+// 2 x 2 such texels.
+TEST_F(RenderCpuTest, ASolidTexelIsFoundOnlyAmidTwoByTwoOpaqueWhiteTexels) {
+  const std::vector<uint8_t> white = {255, 255, 255, 255};
+  struct Case {
+    const char* what;
+    int width, height;
+    std::vector<std::pair<int, int>> whites;  // texels made opaque white; the rest half clear
+    std::vector<uint8_t> last;                // what the last of them gets instead
+    float u, v;                               // expected solid texel; negative = none
+  };
+  const Case cases[] = {
+      {"a block amid others", 4, 3, {{1, 1}, {2, 1}, {1, 2}, {2, 2}}, white, 2.0f / 4, 2.0f / 3},
+      {"the first of two blocks",
+       5,
+       2,
+       {{3, 0}, {4, 0}, {3, 1}, {4, 1}, {0, 0}, {1, 0}, {0, 1}, {1, 1}},
+       white,
+       1.0f / 5,
+       1.0f / 2},
+      {"one texel short of opaque",
+       2,
+       2,
+       {{0, 0}, {1, 0}, {0, 1}, {1, 1}},
+       {255, 255, 255, 254},
+       -1,
+       -1},
+      {"one texel short of white",
+       2,
+       2,
+       {{0, 0}, {1, 0}, {0, 1}, {1, 1}},
+       {255, 254, 255, 255},
+       -1,
+       -1},
+      {"white only along a diagonal", 3, 3, {{0, 0}, {1, 1}, {2, 2}, {1, 0}}, white, -1, -1},
+      {"a single row", 8, 1, {{0, 0}, {1, 0}, {2, 0}}, white, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> pixels(static_cast<size_t>(c.width * c.height) * 4u, 128);
+    for (size_t i = 0; i < c.whites.size(); ++i) {
+      const std::vector<uint8_t>& colour = i + 1 == c.whites.size() ? c.last : white;
+      const size_t at = static_cast<size_t>(c.whites[i].second * c.width + c.whites[i].first) * 4u;
+      std::copy(colour.begin(), colour.end(), pixels.begin() + static_cast<long>(at));
+    }
+    Texture* t = Texture::createWithPixels(c.width, c.height, pixels);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->findSolidTexel(), c.u >= 0);
+    EXPECT_EQ(t->hasSolidTexel(), c.u >= 0);
+    if (c.u >= 0) {
+      EXPECT_FLOAT_EQ(t->getSolidTexel().x, c.u);
+      EXPECT_FLOAT_EQ(t->getSolidTexel().y, c.v);
+    }
+  }
+}
+
 TEST_F(RenderCpuTest, AGlyphPageThatFillsUpGrowsAndKeepsItsGlyphs) {
   GlyphAtlas* big = GlyphAtlas::get("test.ttf", 120);
   ASSERT_NE(big, nullptr);

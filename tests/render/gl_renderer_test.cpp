@@ -193,6 +193,39 @@ TEST_F(GLRendererTest, TexelsOntoWholePixelsAreExactAndOthersAreFiltered) {
   expectColor(both, 56, 56, 128, 64, 0);
 }
 
+// A solid colour drawn from a texture's solid texel, in the batch of that texture's filtered,
+// tinted quads, gives the picture the white texture gives in a draw call of its own.
+TEST_F(GLRendererTest, ASolidColourFromAFoundSolidTexelDrawsAsFromTheWhiteTexture) {
+  startEngine(64, 64, 64, 64);
+  // A red ring round a white 2 x 2 core: a sample that strayed off the core would show red.
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      const bool core = x >= 1 && x <= 2 && y >= 1 && y <= 2;
+      pixels.insert(pixels.end(), {255, static_cast<uint8_t>(core ? 255 : 0),
+                                   static_cast<uint8_t>(core ? 255 : 0), 255});
+    }
+  }
+  Texture* cored = Texture::createWithPixels(4, 4, pixels);
+  Texture* plain = Texture::createWithPixels(4, 4, pixels);
+  ASSERT_TRUE(cored->findSolidTexel());
+  auto draw = [&](Texture* t) {
+    renderer()->beginFrame(64, 64, Size(64, 64));
+    // Scaled and tinted: filtered, not texel-exact.
+    renderer()->drawQuad(t, quadOver(Rect(5, 7, 37, 41), Color4B(200, 255, 120, 230)));
+    renderer()->drawRect(Rect(0, 0, 64, 64), Color4B(40, 160, 220, 170));
+    renderer()->endFrame();
+    return frame();
+  };
+  Image joined = draw(cored);
+  EXPECT_EQ(renderer()->lastFrameStats().drawCalls, 1u);
+  Image apart = draw(plain);
+  EXPECT_EQ(renderer()->lastFrameStats().drawCalls, 2u);
+  EXPECT_EQ(joined.rgba, apart.rgba);
+  // The colour over black alone: 170 / 255 of it.
+  expectColor(joined, 60, 2, 27, 107, 147, 1);
+}
+
 // Batching through the scene graph: what one frame of a scene costs in draw calls.
 struct BatchCase {
   const char* name;
