@@ -410,6 +410,9 @@ TEST_F(GLRendererTest, AnUploadedImageLeavesMemoryAndComesBackWhenTheGpuCopyIsLo
 TEST_F(GLRendererTest, ReplacingAScreenReleasesTheImagesOnlyItShowed) {
   startEngine(120, 120, 240, 240);
   TextureCache* cache = Director::getInstance()->getTextureCache();
+  // The engine outlives each test: start from an empty cache so that what earlier tests left
+  // unused is not counted as released here.
+  cache->removeAll();
   Scene* first = Scene::create();
   first->addChild(spriteAt("quads.png", 60, 60));
   first->addChild(spriteAt("disc.png", 120, 60));
