@@ -70,17 +70,84 @@ bool mayCover(const std::vector<Quad>& quads, const Rect& batchBounds, const Rec
 Renderer::~Renderer() {
   if (white_ != nullptr) white_->release();
   for (auto& entry : own_) entry.second->release();
+  if (ownPage_ != nullptr) ownPage_->release();
 }
 
 Texture* Renderer::ownTexture(const std::string& key, int width, int height,
                               const std::function<std::vector<uint8_t>()>& pixels) {
   auto found = own_.find(key);
-  if (found != own_.end()) return found->second;
-  Texture* texture = Texture::createWithPixels(width, height, pixels(), key);
+  if (found != own_.end()) {
+    Texture* t = found->second;
+    if (t->getWidth() == width && t->getHeight() == height) return t;
+    return nullptr;
+  }
+  if (width <= 0 || height <= 0) return nullptr;
+  std::vector<uint8_t> rgba = pixels();
+  if (rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4u) return nullptr;
+  Texture* texture = placeOnOwnPage(width, height, rgba, key);
+  if (texture == nullptr) {
+    texture = Texture::createWithPixels(width, height, std::move(rgba), key);
+    if (texture != nullptr) texture->findSolidTexel();
+  }
   if (texture == nullptr || texture->getWidth() == 0) return nullptr;
   texture->retain();
   own_[key] = texture;
   return texture;
+}
+
+namespace {
+// The renderer's own page: a 2 x 2 white block (in a 4 x 4 one, so that its edge texels mix only
+// white) top left, then the images on shelves, each with its edge texels repeated around it, so
+// that linear filtering at its edges gives what it gives on a texture of its own.
+constexpr int kOwnPageWidth = 256, kOwnPageHeight = 128, kOwnWhite = 4;
+}  // namespace
+
+Texture* Renderer::placeOnOwnPage(int width, int height, const std::vector<uint8_t>& rgba,
+                                  const std::string& key) {
+  const int w = width + 2, h = height + 2;  // with the repeated edges
+  if (w > kOwnPageWidth || h > kOwnPageHeight) return nullptr;
+  if (ownPage_ == nullptr) {
+    std::vector<uint8_t> page(static_cast<size_t>(kOwnPageWidth) * kOwnPageHeight * 4u, 0);
+    for (int y = 0; y < kOwnWhite; ++y) {
+      for (int x = 0; x < kOwnWhite; ++x) {
+        std::fill_n(page.begin() + (static_cast<long>(y) * kOwnPageWidth + x) * 4, 4, 255);
+      }
+    }
+    ownPage_ = Texture::createWithPixels(kOwnPageWidth, kOwnPageHeight, std::move(page), "<own>");
+    if (ownPage_ == nullptr) return nullptr;
+    ownPage_->retain();
+    ownPage_->setSolidTexel(Vec2(static_cast<float>(kOwnWhite / 2) / kOwnPageWidth,
+                                 static_cast<float>(kOwnWhite / 2) / kOwnPageHeight));
+    ownPenX_ = kOwnWhite;
+    ownPenY_ = 0;
+    ownRowHeight_ = kOwnWhite;
+  }
+  if (ownPenX_ + w > kOwnPageWidth) {
+    ownPenX_ = 0;
+    ownPenY_ += ownRowHeight_;
+    ownRowHeight_ = 0;
+  }
+  if (ownPenY_ + h > kOwnPageHeight) return nullptr;  // full: a texture of its own
+  const int x0 = ownPenX_, y0 = ownPenY_;
+  ownPenX_ += w;
+  ownRowHeight_ = std::max(ownRowHeight_, h);
+  std::vector<uint8_t>& page = ownPage_->mutablePixels();
+  bool opaque = true;
+  for (int y = 0; y < h; ++y) {
+    const int sy = std::min(std::max(y - 1, 0), height - 1);
+    for (int x = 0; x < w; ++x) {
+      const int sx = std::min(std::max(x - 1, 0), width - 1);
+      const uint8_t* from = &rgba[(static_cast<size_t>(sy) * width + sx) * 4u];
+      std::copy(from, from + 4,
+                page.begin() + (static_cast<long>(y0 + y) * kOwnPageWidth + x0 + x) * 4);
+      opaque = opaque && from[3] == 255;
+    }
+  }
+  ownPage_->markDirty();
+  const Rect uv(
+      static_cast<float>(x0 + 1) / kOwnPageWidth, static_cast<float>(y0 + 1) / kOwnPageHeight,
+      static_cast<float>(width) / kOwnPageWidth, static_cast<float>(height) / kOwnPageHeight);
+  return Texture::createRegion(ownPage_, width, height, uv, opaque, key);
 }
 
 Texture* Renderer::whiteTexture() {

@@ -142,6 +142,11 @@ void ParticleEffect::loadTexture(const ValueMap& dict) {
     return;
   }
   texture_->retain();
+  // Named by its pixels too: another file of the same name (another asset folder) is another
+  // image to the renderer.
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (uint8_t byte : texture_->getPixels()) hash = (hash ^ byte) * 16777619u;
+  ownKey_ = texture_->getKey() + "#" + std::to_string(hash);
   // A white core (as a star's) lets a solid colour drawn over the particles, such as a screen
   // fade, join their batch.
   texture_->findSolidTexel();
@@ -265,6 +270,14 @@ void ParticleEffect::draw(Renderer* renderer, const AffineTransform& nodeToWorld
       texture_->getWidth() == 0) {
     return;
   }
+  Texture* texture = texture_;
+  if (!ownKey_.empty()) {
+    // From the renderer's own page (when it fits there): a host's icon and a fade drawn over
+    // the particles then join their batch.
+    Texture* own = renderer->ownTexture(ownKey_, texture_->getWidth(), texture_->getHeight(),
+                                        [this] { return texture_->getPixels(); });
+    if (own != nullptr) texture = own;
+  }
   const Color3B& tint = getColor();
   const float opacity = getOpacity() / 255.0f;
   for (int i = 0; i < particleCount_; ++i) {
@@ -288,7 +301,7 @@ void ParticleEffect::draw(Renderer* renderer, const AffineTransform& nodeToWorld
     quad.br = vertex(corner(1, -1), 1, 1);
     quad.tl = vertex(corner(-1, 1), 0, 0);
     quad.tr = vertex(corner(1, 1), 1, 0);
-    renderer->drawQuad(texture_, quad, config_->blend);
+    renderer->drawQuad(texture, quad, config_->blend);
   }
 }
 

@@ -130,19 +130,33 @@ TEST_F(ParticleTest, TextureComesFromTheNamedFileOrTheEmbeddedImage) {
   EXPECT_TRUE(logs.lines().empty());
 }
 
-// The fade between screens is a solid colour over everything: it joins the particles' batch when
-// their texture has an opaque white core, and takes a draw call of its own when it has none.
-TEST_F(ParticleTest, AFadeJoinsTheBatchOfParticlesWithAWhiteCore) {
-  widgettest::RecordingRenderer renderer;
-  director()->setRenderer(&renderer);
+// The fade between screens is a solid colour over everything, so it can join only the newest
+// batch: the particles' one when their texture has a solid texel. An embedded texture is drawn
+// from the renderer's own page, which has one; when that page is full, from its own texture,
+// which has one only where the image has an opaque white core. A file's texture has none.
+TEST_F(ParticleTest, AFadeJoinsTheBatchOfParticlesWhoseTextureHasASolidTexel) {
   run();
   struct Case {
     const char* file;
+    bool ownPageFull;
     unsigned drawCalls;
   };
-  for (const Case& c :
-       {Case{"particle_white_core.plist", 1}, Case{"particle_plain_texture.plist", 2}}) {
-    SCOPED_TRACE(c.file);
+  const Case cases[] = {
+      {"particle_plain_texture.plist", false, 1},
+      {"particle_white_core.plist", true, 1},
+      {"particle_plain_texture.plist", true, 2},
+      {"particle_endless.plist", false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.ownPageFull ? ", own page full" : ""));
+    widgettest::RecordingRenderer renderer;
+    director()->setRenderer(&renderer);
+    if (c.ownPageFull) {
+      // Beside the page's white block, leaving two rows under it: nothing else fits.
+      ASSERT_NE(renderer.ownTexture("filler", 250, 124,
+                                    [] { return std::vector<uint8_t>(250 * 124 * 4, 9); }),
+                nullptr);
+    }
     engine::Scene* screen = engine::Scene::create();
     ParticleEffect* e = ParticleEffect::create(c.file);
     ASSERT_NE(e, nullptr);
@@ -159,6 +173,7 @@ TEST_F(ParticleTest, AFadeJoinsTheBatchOfParticlesWithAWhiteCore) {
     ASSERT_FALSE(renderer.quads.empty());
     EXPECT_EQ(renderer.quads.back().quad.tr.x, 768) << "the fade is drawn last, over the frame";
     frames(60);  // the fade ends
+    director()->setRenderer(nullptr);
   }
 }
 

@@ -855,6 +855,71 @@ TEST_F(RenderCpuTest, ASolidTexelIsFoundOnlyAmidTwoByTwoOpaqueWhiteTexels) {
   }
 }
 
+// The renderer's own images share one page with a white block: they and solid colours drawn
+// among them batch together; each sits in a ring of its repeated edge texels.
+TEST_F(RenderCpuTest, OwnTexturesAreRegionsOfOnePageWithASolidTexel) {
+  RecordingRenderer r;
+  // A 3 x 2 image of distinct texels.
+  std::vector<uint8_t> image;
+  for (uint8_t i = 0; i < 6; ++i)
+    image.insert(image.end(), {i, static_cast<uint8_t>(10 * i), 7, 200});
+  Texture* a = r.ownTexture("a", 3, 2, [&] { return image; });
+  Texture* b = r.ownTexture("b", 5, 5, [] { return std::vector<uint8_t>(100, 255); });
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(r.ownTexture("a", 3, 2, [] { return std::vector<uint8_t>(24, 0); }), a)
+      << "made once per key";
+  EXPECT_EQ(r.ownTexture("a", 4, 2, [] { return std::vector<uint8_t>(32, 0); }), nullptr)
+      << "a key made in another size";
+  Texture* page = a->getPage();
+  ASSERT_NE(page, a);
+  EXPECT_EQ(b->getPage(), page);
+  EXPECT_TRUE(page->hasSolidTexel());
+  EXPECT_FALSE(a->isOpaque());
+  EXPECT_TRUE(b->isOpaque());
+
+  // The region's texels, and its ring: pixel (x, y) of the ring around the image repeats the
+  // nearest of the image's texels.
+  const int x0 = static_cast<int>(a->getRegion().getMinX() * page->getWidth() + 0.5f);
+  const int y0 = static_cast<int>(a->getRegion().getMinY() * page->getHeight() + 0.5f);
+  for (int y = -1; y <= 2; ++y) {
+    for (int x = -1; x <= 3; ++x) {
+      const int sx = std::min(std::max(x, 0), 2), sy = std::min(std::max(y, 0), 1);
+      const uint8_t* texel = pixelAt(page, x0 + x, y0 + y);
+      EXPECT_EQ(std::vector<uint8_t>(texel, texel + 4),
+                std::vector<uint8_t>(&image[(sy * 3 + sx) * 4], &image[(sy * 3 + sx) * 4] + 4))
+          << x << "," << y;
+    }
+  }
+  const Vec2 white = page->getSolidTexel();
+  for (int dy = -1; dy <= 0; ++dy) {
+    for (int dx = -1; dx <= 0; ++dx) {
+      const uint8_t* texel = pixelAt(page, static_cast<int>(white.x * page->getWidth()) + dx,
+                                     static_cast<int>(white.y * page->getHeight()) + dy);
+      EXPECT_EQ(std::vector<uint8_t>(texel, texel + 4), std::vector<uint8_t>(4, 255));
+    }
+  }
+
+  Quad q{{0, 0, 0, 1, 255, 255, 255, 255},
+         {30, 0, 1, 1, 255, 255, 255, 255},
+         {0, 20, 0, 0, 255, 255, 255, 255},
+         {30, 20, 1, 0, 255, 255, 255, 255}};
+  r.beginFrame(768, 1024, Size(768, 1024));
+  r.drawQuad(a, q);
+  r.drawRect(Rect(0, 0, 768, 1024), Color4B(0, 0, 0, 100));  // over it
+  r.drawQuad(b, q);                                          // over both
+  r.endFrame();
+  ASSERT_EQ(r.batches.size(), 1u);
+  EXPECT_EQ(r.batches[0].texture, page);
+  EXPECT_EQ(r.batches[0].quads.size(), 3u);
+
+  // Too wide for the page: a texture of its own, with its pixels.
+  Texture* wide = r.ownTexture("wide", 300, 1, [] { return std::vector<uint8_t>(1200, 255); });
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->getPage(), wide);
+  EXPECT_EQ(wide->getPixels().size(), 1200u);
+}
+
 TEST_F(RenderCpuTest, AGlyphPageThatFillsUpGrowsAndKeepsItsGlyphs) {
   GlyphAtlas* big = GlyphAtlas::get("test.ttf", 120);
   ASSERT_NE(big, nullptr);

@@ -226,6 +226,39 @@ TEST_F(GLRendererTest, ASolidColourFromAFoundSolidTexelDrawsAsFromTheWhiteTextur
   expectColor(joined, 60, 2, 27, 107, 147, 1);
 }
 
+// An image of the renderer's own page, filtered at its edges and magnified, with a solid colour
+// over it, looks as it does from a texture of its own, in one draw call instead of two.
+TEST_F(GLRendererTest, AnOwnPageImageDrawsAsFromItsOwnTextureAndTakesASolidColourAlong) {
+  startEngine(64, 64, 64, 64);
+  // Opaque edges of four colours: a ring of another colour around them would show.
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 3; ++x) {
+      pixels.insert(pixels.end(), {static_cast<uint8_t>(x * 120), static_cast<uint8_t>(y * 120),
+                                   static_cast<uint8_t>(200 - x * 50), 255});
+    }
+  }
+  Texture* own = renderer()->ownTexture("test image", 3, 3, [&] { return pixels; });
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(own->getPage(), own);
+  Texture* alone = Texture::createWithPixels(3, 3, pixels);
+  auto draw = [&](Texture* t) {
+    renderer()->beginFrame(64, 64, Size(64, 64));
+    renderer()->drawQuad(t, quadOver(Rect(3.5f, 5.25f, 50, 41), Color4B(255, 220, 255, 240)));
+    renderer()->drawRect(Rect(0, 0, 64, 64), Color4B(10, 0, 30, 90));
+    renderer()->endFrame();
+    return frame();
+  };
+  Image onPage = draw(own);
+  EXPECT_EQ(renderer()->lastFrameStats().drawCalls, 1u);
+  Image apart = draw(alone);
+  EXPECT_EQ(renderer()->lastFrameStats().drawCalls, 2u);
+  int worst = 0;
+  for (size_t i = 0; i < onPage.rgba.size(); ++i)
+    worst = std::max(worst, std::abs(onPage.rgba[i] - apart.rgba[i]));
+  EXPECT_LE(worst, 1) << "the same picture";
+}
+
 // Batching through the scene graph: what one frame of a scene costs in draw calls.
 struct BatchCase {
   const char* name;

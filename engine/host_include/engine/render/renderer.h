@@ -97,9 +97,12 @@ class Renderer {
 
   // The 1x1 white texture that stands for "no texture" (made on first use, owned by the renderer).
   Texture* whiteTexture();
-  // A texture of the renderer's own for what a host draws over the game (an overlay's icon):
-  // made on first use of key from pixels() (width x height RGBA8, straight alpha, kept in
-  // memory), owned by the renderer. nullptr when it cannot be made.
+  // A texture of the renderer's own for what a host draws over the game (an overlay's icon) or
+  // an image that comes with no file (a particle effect's embedded one): made on first use of key
+  // from pixels() (width x height RGBA8, straight alpha, kept in memory), owned by the renderer;
+  // nullptr when it cannot be made, or key was made in another size. While they fit, these are
+  // regions of one small page with a solid white texel, so they and solid colours drawn
+  // between or over them (a screen fade) batch together.
   Texture* ownTexture(const std::string& key, int width, int height,
                       const std::function<std::vector<uint8_t>()>& pixels);
 
@@ -132,14 +135,19 @@ class Renderer {
     std::vector<Quad> quads;
   };
   bool isTexelExact(const Quad& q, const Texture* page) const;
+  // An ownTexture image as a region of the own page; nullptr when it does not fit.
+  Texture* placeOnOwnPage(int width, int height, const std::vector<uint8_t>& rgba,
+                          const std::string& key);
   // Batches kept from earlier frames reuse their storage.
   std::vector<Batch> batches_;
   size_t batchCount_ = 0;
   std::vector<Rect> clipRects_;  // every clip of this frame
   std::vector<int> clipStack_;   // indices into clipRects_
   FrameStats current_, last_;
-  Texture* white_ = nullptr;             // retained
-  std::map<std::string, Texture*> own_;  // ownTexture's, retained
+  Texture* white_ = nullptr;                          // retained
+  std::map<std::string, Texture*> own_;               // ownTexture's, retained
+  Texture* ownPage_ = nullptr;                        // retained
+  int ownPenX_ = 0, ownPenY_ = 0, ownRowHeight_ = 0;  // where the next image goes
   Rect requestedViewport_;
   float pixelsPerUnitX_ = 1, pixelsPerUnitY_ = 1;  // framebuffer pixels per design unit
   BatchStyle submitStyle_;

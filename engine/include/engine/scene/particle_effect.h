@@ -75,6 +75,7 @@ class ParticleEffect : public Node {
   std::vector<Particle> particles_;
   std::string fileName_;
   Texture* texture_ = nullptr;  // retained
+  std::string ownKey_;  // texture_ came inside the file: its name to the renderer's ownTexture
   int totalParticles_ = 0;
   int particleCount_ = 0;
   float emissionRate_ = 0;
