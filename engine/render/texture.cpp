@@ -3,6 +3,7 @@
 #include "engine/render/texture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -237,15 +238,10 @@ Texture* Texture::createPainted(int width, int height, Painter painter, const st
 
 Texture* Texture::createWithImageData(const uint8_t* data, size_t size, const std::string& key,
                                       std::string* why) {
-  Texture* texture = nullptr;
-  decodePng(
-      data, size,
-      [&](int w, int h, const uint8_t* pixels) {
-        std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(w) * h * 4u);
-        texture = createWithPixels(w, h, std::move(rgba), key);
-      },
-      why);
-  return texture;
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  if (!decodePngPixels(data, size, w, h, rgba, why)) return nullptr;
+  return createWithPixels(w, h, std::move(rgba), key);
 }
 
 bool Texture::decodePng(const uint8_t* data, size_t size, const DecodedUse& use, std::string* why) {
@@ -287,6 +283,231 @@ bool Texture::decodePng(const uint8_t* data, size_t size, const DecodedUse& use,
   use(w, h, pixels);
   stbi_image_free(pixels);
   return true;
+}
+
+namespace {
+
+// The 8-bit, non-interlaced PNGs the game ships, decoded row by row: the inflated rows (about a
+// byte a pixel for a palette image) are in memory, the RGBA only a band at a time. Anything
+// else (other depths, interlacing, odd chunks) is left to stb_image, decoded whole.
+class RowDecoder {
+ public:
+  // Reads the chunks; false when the file is not one this decoder takes.
+  bool open(const uint8_t* data, size_t size) {
+    if (size < 33 || be32(data + 8) != 13) return false;
+    width_ = static_cast<int>(be32(data + 16));
+    height_ = static_cast<int>(be32(data + 20));
+    const uint8_t depth = data[24], compression = data[26], filter = data[27], interlace = data[28];
+    type_ = data[25];
+    if (width_ <= 0 || height_ <= 0 || depth != 8 || compression != 0 || filter != 0 ||
+        interlace != 0)
+      return false;
+    switch (type_) {
+      case 0:
+        channels_ = 1;
+        break;
+      case 2:
+        channels_ = 3;
+        break;
+      case 3:
+        channels_ = 1;
+        break;
+      case 4:
+        channels_ = 2;
+        break;
+      case 6:
+        channels_ = 4;
+        break;
+      default:
+        return false;
+    }
+    for (int i = 0; i < 256; ++i) {
+      uint8_t* entry = palette_[i];
+      entry[0] = entry[1] = entry[2] = 0;
+      entry[3] = 255;
+    }
+    int paletteSize = 0;
+    bool ended = false;
+    for (size_t at = 8 + 25; at + 12 <= size;) {
+      const uint32_t length = be32(data + at);
+      const uint8_t* tag = data + at + 4;
+      const uint8_t* body = data + at + 8;
+      if (at + 12 + uint64_t{length} > size) return false;
+      if (std::memcmp(tag, "IDAT", 4) == 0) {
+        if (type_ == 3 && paletteSize == 0) return false;
+        idat_.insert(idat_.end(), body, body + length);
+      } else if (std::memcmp(tag, "PLTE", 4) == 0) {
+        if (paletteSize != 0 || !idat_.empty() || length == 0 || length % 3 != 0 ||
+            length > 256 * 3)
+          return false;
+        paletteSize = static_cast<int>(length / 3);
+        for (int i = 0; i < paletteSize; ++i) std::memcpy(palette_[i], body + i * 3, 3);
+      } else if (std::memcmp(tag, "tRNS", 4) == 0) {
+        if (!idat_.empty() || hasKey_) return false;
+        if (type_ == 3) {
+          if (paletteSize == 0 || length > static_cast<uint32_t>(paletteSize)) return false;
+          for (uint32_t i = 0; i < length; ++i) palette_[i][3] = body[i];
+        } else if ((type_ == 0 && length == 2) || (type_ == 2 && length == 6)) {
+          // The colour key's samples are 16 bits; an 8-bit image uses their low bytes.
+          for (uint32_t i = 0; i < length / 2; ++i) key_[i] = body[i * 2 + 1];
+          hasKey_ = true;
+        } else {
+          return false;
+        }
+      } else if (std::memcmp(tag, "IEND", 4) == 0) {
+        ended = true;
+        break;
+      } else if ((tag[0] & 0x20) == 0) {
+        return false;  // a critical chunk this decoder does not know
+      }
+      at += 12 + length;
+    }
+    return ended && !idat_.empty();
+  }
+
+  // Inflates and unfilters every row; false for a damaged stream (nothing has been handed out).
+  bool inflate() {
+    stride_ = static_cast<size_t>(width_) * channels_;
+    const size_t expected = (stride_ + 1) * static_cast<size_t>(height_);
+    if (expected > 0x7fffffffu || idat_.size() > 0x7fffffffu) return false;
+    rows_.resize(expected);
+    const int got = stbi_zlib_decode_buffer(
+        reinterpret_cast<char*>(rows_.data()), static_cast<int>(expected),
+        reinterpret_cast<const char*>(idat_.data()), static_cast<int>(idat_.size()));
+    std::vector<uint8_t>().swap(idat_);
+    if (got != static_cast<int>(expected)) return false;
+    const size_t bpp = static_cast<size_t>(channels_);
+    const uint8_t* prior = nullptr;
+    for (int y = 0; y < height_; ++y) {
+      uint8_t* row = &rows_[static_cast<size_t>(y) * (stride_ + 1)];
+      const uint8_t filter = row[0];
+      uint8_t* x = row + 1;
+      switch (filter) {
+        case 0:
+          break;
+        case 1:
+          for (size_t i = bpp; i < stride_; ++i) x[i] = static_cast<uint8_t>(x[i] + x[i - bpp]);
+          break;
+        case 2:
+          if (prior != nullptr)
+            for (size_t i = 0; i < stride_; ++i) x[i] = static_cast<uint8_t>(x[i] + prior[i]);
+          break;
+        case 3:
+          for (size_t i = 0; i < stride_; ++i) {
+            const int left = i >= bpp ? x[i - bpp] : 0, up = prior != nullptr ? prior[i] : 0;
+            x[i] = static_cast<uint8_t>(x[i] + ((left + up) >> 1));
+          }
+          break;
+        case 4:
+          for (size_t i = 0; i < stride_; ++i) {
+            const int a = i >= bpp ? x[i - bpp] : 0, b = prior != nullptr ? prior[i] : 0,
+                      c = i >= bpp && prior != nullptr ? prior[i - bpp] : 0;
+            const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b),
+                      pc = std::abs(p - c);
+            const int predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            x[i] = static_cast<uint8_t>(x[i] + predicted);
+          }
+          break;
+        default:
+          return false;
+      }
+      prior = x;
+    }
+    return true;
+  }
+
+  // Hands the rows to band, at most bandRows of RGBA8 at a time.
+  void emit(int bandRows, const Texture::Band& band) const {
+    bandRows = std::max(1, std::min(bandRows, height_));
+    std::vector<uint8_t> out(static_cast<size_t>(width_) * bandRows * 4u);
+    for (int y0 = 0; y0 < height_; y0 += bandRows) {
+      const int rows = std::min(bandRows, height_ - y0);
+      uint8_t* o = out.data();
+      for (int y = y0; y < y0 + rows; ++y) {
+        const uint8_t* s = &rows_[static_cast<size_t>(y) * (stride_ + 1) + 1];
+        for (int x = 0; x < width_; ++x, o += 4) {
+          switch (type_) {
+            case 0:
+              o[0] = o[1] = o[2] = s[x];
+              o[3] = hasKey_ && s[x] == key_[0] ? 0 : 255;
+              break;
+            case 2: {
+              const uint8_t* p = s + x * 3;
+              o[0] = p[0];
+              o[1] = p[1];
+              o[2] = p[2];
+              o[3] = hasKey_ && p[0] == key_[0] && p[1] == key_[1] && p[2] == key_[2] ? 0 : 255;
+              break;
+            }
+            case 3:
+              std::memcpy(o, palette_[s[x]], 4);
+              break;
+            case 4:
+              o[0] = o[1] = o[2] = s[x * 2];
+              o[3] = s[x * 2 + 1];
+              break;
+            default:
+              std::memcpy(o, s + x * 4, 4);
+              break;
+          }
+        }
+      }
+      band(width_, height_, y0, rows, out.data());
+    }
+  }
+
+ private:
+  int width_ = 0, height_ = 0, channels_ = 0;
+  uint8_t type_ = 0;
+  size_t stride_ = 0;
+  uint8_t palette_[256][4];
+  uint8_t key_[3] = {0, 0, 0};
+  bool hasKey_ = false;
+  std::vector<uint8_t> idat_, rows_;
+};
+
+}  // namespace
+
+bool Texture::decodePngBands(const uint8_t* data, size_t size, int bandRows, const Band& band,
+                             std::string* why) {
+  PngFacts facts;
+  const std::string refusal = checkPng(data, size, facts);
+  if (!refusal.empty()) {
+    if (why != nullptr) *why = refusal;
+    return false;
+  }
+  {
+    RowDecoder rows;
+    if (rows.open(data, size) && rows.inflate()) {
+      rows.emit(bandRows, band);
+      return true;
+    }
+  }
+  return decodePng(
+      data, size,
+      [&](int w, int h, const uint8_t* rgba) {
+        for (int y = 0; y < h; y += std::max(1, bandRows)) {
+          const int rows = std::min(std::max(1, bandRows), h - y);
+          band(w, h, y, rows, rgba + static_cast<size_t>(y) * w * 4u);
+        }
+      },
+      why);
+}
+
+bool Texture::decodePngPixels(const uint8_t* data, size_t size, int& width, int& height,
+                              std::vector<uint8_t>& rgba, std::string* why) {
+  return decodePngBands(
+      data, size, 64,
+      [&](int w, int h, int y, int rows, const uint8_t* band) {
+        if (y == 0) {
+          width = w;
+          height = h;
+          rgba.resize(static_cast<size_t>(w) * h * 4u);
+        }
+        std::memcpy(&rgba[static_cast<size_t>(y) * w * 4u], band,
+                    static_cast<size_t>(rows) * w * 4u);
+      },
+      why);
 }
 
 }  // namespace engine

@@ -31,6 +31,17 @@ class Texture : public Ref {
   using DecodedUse = std::function<void(int width, int height, const uint8_t* rgba)>;
   static bool decodePng(const uint8_t* data, size_t size, const DecodedUse& use,
                         std::string* why = nullptr);
+  // The same pixels handed to band a few rows at a time, top to bottom: rows [y, y + rows) of a
+  // width x height image, at most bandRows each (valid only during the call). The 8-bit,
+  // non-interlaced PNGs are never whole in memory as RGBA (a 768 x 1024 palette image takes
+  // about 0.8 MB instead of 4); others are decoded whole first. Bands are handed out only once
+  // the whole file is known to decode.
+  using Band = std::function<void(int width, int height, int y, int rows, const uint8_t* rgba)>;
+  static bool decodePngBands(const uint8_t* data, size_t size, int bandRows, const Band& band,
+                             std::string* why = nullptr);
+  // Decodes into rgba (width x height RGBA8), with no second copy of the pixels.
+  static bool decodePngPixels(const uint8_t* data, size_t size, int& width, int& height,
+                              std::vector<uint8_t>& rgba, std::string* why = nullptr);
 
   // A texture of width x height whose pixels come in pieces from painter (an atlas page: one
   // image at a time), never all at once unless asked for: a renderer that uploads pieces asks

@@ -57,6 +57,8 @@ struct TextureCache::Prefetched {
 namespace {
 
 constexpr int kBorder = 2;
+// Rows of an image decoded and painted onto its page at a time.
+constexpr int kBandRows = 32;
 constexpr int kMaxPageSide = 4096;
 
 // Copies an image onto the page at (x, y), its edge pixels repeated kBorder pixels outwards.
@@ -187,10 +189,26 @@ bool paintPage(const std::vector<PlacedImage>& images, int pageW, int pageH,
     } else {
       std::vector<uint8_t> data;
       if (FileUtils::getInstance()->getData(image->file, data)) {
-        Texture::decodePng(data.data(), data.size(), [&](int pw, int ph, const uint8_t* src) {
-          std::vector<uint8_t>().swap(data);  // the file's bytes are not needed any more
-          paint(pw, ph, src);
-        });
+        // A band of rows at a time, each with the part of the border beside it: the image is
+        // never whole in memory.
+        const bool fits = Texture::decodePngBands(
+            data.data(), data.size(), kBandRows,
+            [&](int pw, int ph, int row, int rows, const uint8_t* band) {
+              if (pw != w || ph != h) return;
+              const int top = y + row;
+              put(x, top, w, rows, band);
+              putEdge(put, band, w, rows, x, top, x - kBorder, top, x, top + rows, pageW, pageH);
+              putEdge(put, band, w, rows, x, top, x + w, top, x + w + kBorder, top + rows, pageW,
+                      pageH);
+              if (row == 0)
+                putEdge(put, band, w, rows, x, top, x - kBorder, y - kBorder, x + w + kBorder, y,
+                        pageW, pageH);
+              if (row + rows == h)
+                putEdge(put, band, w, rows, x, top, x - kBorder, y + h, x + w + kBorder,
+                        y + h + kBorder, pageW, pageH);
+              painted = true;
+            });
+        painted = painted && fits;
       }
     }
     if (!painted) {
@@ -478,11 +496,7 @@ void TextureCache::prefetch(const std::vector<std::string>& files) {
       std::vector<uint8_t> data;
       if (FileUtils::getInstance()->getData(file, data)) {
         decoded.ok =
-            Texture::decodePng(data.data(), data.size(), [&](int w, int h, const uint8_t* rgba) {
-              decoded.w = w;
-              decoded.h = h;
-              decoded.rgba.assign(rgba, rgba + static_cast<size_t>(w) * h * 4u);
-            });
+            Texture::decodePngPixels(data.data(), data.size(), decoded.w, decoded.h, decoded.rgba);
       }
       decoded.done = true;
       std::lock_guard<std::mutex> lock(ahead->mutex);

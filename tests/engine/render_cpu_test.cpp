@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,10 @@
 #include "engine/scene/label.h"
 #include "engine/scene/sprite.h"
 #include "host/harness/temp_dir.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
 
 using namespace engine;
 
@@ -117,6 +125,121 @@ TEST_F(RenderCpuTest, ImagesAreDecodedOnlyAsPngOfAtMost4096PerSide) {
       EXPECT_NE(logs.lines()[0].find(c.reason), std::string::npos) << logs.lines()[0];
     }
   }
+}
+
+namespace {
+
+std::vector<uint8_t> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A PNG of the given channels from stb_image_write, which picks a filter per row.
+std::vector<uint8_t> writtenPng(int w, int h, int channels) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * channels);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = static_cast<uint8_t>((i * 7919u) ^ (i / 13u) ^ (i % 5u == 0 ? 0u : i * 3u));
+  int length = 0;
+  unsigned char* png = stbi_write_png_to_mem(pixels.data(), w * channels, w, h, channels, &length);
+  std::vector<uint8_t> out(png, png + length);
+  STBIW_FREE(png);
+  return out;
+}
+
+// The same file with a chunk put right after its header.
+std::vector<uint8_t> withChunk(std::vector<uint8_t> png, const char* tag,
+                               const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> chunk = {0, 0, 0, static_cast<uint8_t>(body.size())};
+  chunk.insert(chunk.end(), tag, tag + 4);
+  chunk.insert(chunk.end(), body.begin(), body.end());
+  chunk.insert(chunk.end(), 4, 0);  // CRCs are not checked
+  png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+  return png;
+}
+
+}  // namespace
+
+// The row decoder gives exactly the pixels of the whole-image decoder, in bands of any height,
+// for every image the game ships and every kind of 8-bit PNG; a damaged stream hands out no band.
+TEST_F(RenderCpuTest, BandedDecodingGivesTheWholeDecodersPixels) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  for (const auto& entry : std::filesystem::directory_iterator(PICNAME_ASSETS_DIR)) {
+    if (entry.path().extension() == ".png")
+      files.emplace_back(entry.path().filename().string(), readFile(entry.path().string()));
+  }
+  ASSERT_GT(files.size(), 100u);
+  for (int channels = 1; channels <= 4; ++channels)
+    files.emplace_back("written, channels " + std::to_string(channels),
+                       writtenPng(37, 23, channels));
+  // Colour keys: a grey and an RGB value whose pixels turn clear.
+  files.emplace_back("grey key", withChunk(writtenPng(37, 23, 1), "tRNS", {0, 0}));
+  const std::vector<uint8_t> rgb = writtenPng(37, 23, 3);
+  std::vector<uint8_t> first;  // the colour of the top left pixel becomes the key
+  ASSERT_TRUE(Texture::decodePng(rgb.data(), rgb.size(),
+                                 [&](int, int, const uint8_t* p) { first.assign(p, p + 3); }));
+  files.emplace_back("rgb key", withChunk(rgb, "tRNS", {0, first[0], 0, first[1], 0, first[2]}));
+  size_t palette = 0;
+  for (const auto& [name, png] : files) {
+    SCOPED_TRACE(name);
+    palette += png.size() > 25 && png[25] == 3;
+    int w = 0, h = 0;
+    std::vector<uint8_t> whole;
+    ASSERT_TRUE(Texture::decodePng(png.data(), png.size(), [&](int pw, int ph, const uint8_t* p) {
+      w = pw;
+      h = ph;
+      whole.assign(p, p + static_cast<size_t>(pw) * ph * 4u);
+    }));
+    int pw = 0, ph = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(Texture::decodePngPixels(png.data(), png.size(), pw, ph, pixels));
+    EXPECT_EQ(pw, w);
+    EXPECT_EQ(ph, h);
+    EXPECT_TRUE(pixels == whole);
+    std::vector<uint8_t> banded;
+    int next = 0;
+    ASSERT_TRUE(Texture::decodePngBands(
+        png.data(), png.size(), 7, [&](int bw, int bh, int y, int rows, const uint8_t* p) {
+          EXPECT_EQ(bw, w);
+          EXPECT_EQ(bh, h);
+          EXPECT_EQ(y, next);
+          EXPECT_LE(rows, 7);
+          next = y + rows;
+          banded.insert(banded.end(), p, p + static_cast<size_t>(rows) * bw * 4u);
+        }));
+    EXPECT_EQ(next, h);
+    EXPECT_TRUE(banded == whole);
+  }
+  EXPECT_GT(palette, 50u);  // the shipped images are mostly palette images
+
+  // The keyed pixels are clear, the others opaque.
+  for (const char* keyed : {"grey key", "rgb key"}) {
+    SCOPED_TRACE(keyed);
+    const auto& png = std::find_if(files.begin(), files.end(), [&](const auto& f) {
+                        return f.first == keyed;
+                      })->second;
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(Texture::decodePngPixels(png.data(), png.size(), w, h, pixels));
+    size_t clear = 0, opaque = 0;
+    for (size_t i = 3; i < pixels.size(); i += 4) {
+      clear += pixels[i] == 0;
+      opaque += pixels[i] == 255;
+    }
+    EXPECT_GT(clear, 0u);
+    EXPECT_EQ(clear + opaque, pixels.size() / 4);
+  }
+
+  // A stream damaged halfway: refused with a reason, and no band was handed out first.
+  std::vector<uint8_t> damaged = readFile(std::string(PICNAME_ASSETS_DIR) + "/LC_BG.png");
+  ASSERT_GT(damaged.size(), 1000u);
+  for (size_t i = damaged.size() / 2; i < damaged.size() / 2 + 64; ++i) damaged[i] ^= 0x5a;
+  int bands = 0;
+  std::string why;
+  EXPECT_FALSE(Texture::decodePngBands(
+      damaged.data(), damaged.size(), 32, [&](int, int, int, int, const uint8_t*) { ++bands; },
+      &why));
+  EXPECT_EQ(bands, 0);
+  EXPECT_NE(why.find("damaged PNG"), std::string::npos) << why;
 }
 
 TEST_F(RenderCpuTest, DecodedImageKeepsItsTopRowFirst) {
