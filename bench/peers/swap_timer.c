@@ -56,7 +56,8 @@ static void presented(void) {
     first_ns = last_ns;
     atexit(report);
   }
-  /* Written at the first presents too, so a program that leaves by _exit still reports them. */
+  /* Written at the first presents too, so a program that dies without exiting still reports
+   * them (one that leaves by _exit reports through the wrappers below). */
   if (swaps <= 2) report();
 }
 
@@ -79,3 +80,16 @@ void SDL_RenderPresent(void* renderer) {
   real(renderer);
   presented();
 }
+
+/* A program that leaves by _exit or _Exit (skipping atexit) reports its last present first. */
+__attribute__((noreturn)) static void leave(const char* name, int status) {
+  void (*real)(int) = (void (*)(int))dlsym(RTLD_NEXT, name);
+  report();
+  if (real == NULL) abort();
+  real(status);
+  abort();
+}
+
+void _exit(int status) { leave("_exit", status); }
+
+void _Exit(int status) { leave("_Exit", status); }

@@ -18,6 +18,18 @@
 #include "host/native/native_host.h"
 #include "host/native/sound_toggle.h"
 
+// Builds with AddressSanitizer check for leaks when the process ends.
+#if defined(__SANITIZE_ADDRESS__)
+#define PICNAME_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PICNAME_LEAK_CHECKED 1
+#endif
+#endif
+#ifndef PICNAME_LEAK_CHECKED
+#define PICNAME_LEAK_CHECKED 0
+#endif
+
 namespace {
 
 const char* kUsage =
@@ -164,6 +176,16 @@ int main(int argc, char** argv) {
   options.onTouchDown = [&sound](const engine::Vec2& p) { return sound.touchDown(p); };
   options.onKeyDown = [&sound](engine::KeyCode key, bool ctrl) { return sound.keyDown(key, ctrl); };
 
+#if PICNAME_LEAK_CHECKED
+  // Leak checking wants everything closed and freed first.
+  options.endsProcess = false;
+#else
+  options.endsProcess = true;
+#endif
   engine::DesktopPlatform platform(options);
-  return platform.run();
+  const int status = platform.run();
+  if (!options.endsProcess) return status;
+  // What is left (the window, the GL context, the heap) goes with the process at once.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }

@@ -544,6 +544,7 @@ int DesktopPlatform::run() {
   // Silenced now; an open device closes with the process, since closing it here would wait for
   // SDL's audio threads (up to 100 ms) after the player asked to quit.
   s.sound.silenceForExit();
+  if (options_.endsProcess) return 0;
   SDL_GL_DeleteContext(s.context);
   SDL_DestroyWindow(s.window);
   s.context = nullptr;

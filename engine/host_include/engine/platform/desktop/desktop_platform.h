@@ -41,6 +41,10 @@ struct DesktopOptions {
   // Put in front of the sound device as the game's sound engine when set (the host's mute
   // switch); its output is set to the device. Not owned.
   MutingSoundEngine* soundFront = nullptr;
+  // The caller ends the process as soon as run() returns (the window app): once the settings
+  // and the window's geometry are written, the GL context, the window and SDL are left for the
+  // process's end to take, instead of being closed one by one (about 9 ms).
+  bool endsProcess = false;
 };
 
 class DesktopPlatform {
