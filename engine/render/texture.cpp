@@ -188,16 +188,20 @@ std::string checkPng(const uint8_t* data, size_t size, PngFacts& facts) {
   return std::string();
 }
 
+// checkPng with its refusal put in why (when given); false when refused.
+bool passesChecks(const uint8_t* data, size_t size, PngFacts& facts, std::string* why) {
+  const std::string refusal = checkPng(data, size, facts);
+  if (refusal.empty()) return true;
+  if (why != nullptr) *why = refusal;
+  return false;
+}
+
 }  // namespace
 
 bool Texture::readPngHeader(const uint8_t* data, size_t size, int& width, int& height, bool& opaque,
                             std::string* why) {
   PngFacts facts;
-  const std::string refusal = checkPng(data, size, facts);
-  if (!refusal.empty()) {
-    if (why != nullptr) *why = refusal;
-    return false;
-  }
+  if (!passesChecks(data, size, facts, why)) return false;
   width = static_cast<int>(facts.width);
   height = static_cast<int>(facts.height);
   // Grey, colour and palette images are opaque unless transparency entries say otherwise; the
@@ -471,11 +475,7 @@ class RowDecoder {
 bool Texture::decodePngBands(const uint8_t* data, size_t size, int bandRows, const Band& band,
                              std::string* why) {
   PngFacts facts;
-  const std::string refusal = checkPng(data, size, facts);
-  if (!refusal.empty()) {
-    if (why != nullptr) *why = refusal;
-    return false;
-  }
+  if (!passesChecks(data, size, facts, why)) return false;
   {
     RowDecoder rows;
     if (rows.open(data, size) && rows.inflate()) {
