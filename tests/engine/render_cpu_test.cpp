@@ -727,6 +727,43 @@ TEST_F(RenderCpuTest, APaintedPageLogsWhatItCannotHaveAndLeavesItsPlaceClear) {
             std::vector<uint8_t>(pixelAt(source, 0, 0), pixelAt(source, 0, 0) + 4));
 }
 
+// Images taller than a band are painted a band of rows at a time, each with the border beside
+// it: the painted page is the composed one, pixel for pixel.
+TEST_F(RenderCpuTest, TallImagesArePaintedInBandsWithTheirBorders) {
+  harness::TempDir dir("picname-bands");
+  ASSERT_TRUE(dir.ok());
+  auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(dir.path() + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  };
+  write("tall.png", writtenPng(37, 75, 4));
+  write("rgb.png", writtenPng(20, 70, 3));
+  const std::string index =
+      "picname-atlas 1\npage p 72 84\ntall.png 2 2 37 75\nrgb.png 45 2 20 70\n";
+  write("p.atlas", std::vector<uint8_t>(index.begin(), index.end()));
+  FileUtils::getInstance()->setAssetRoot(dir.path());
+
+  TextureCache composed;
+  ASSERT_TRUE(composed.loadAtlasIndex("p.atlas"));
+  const Texture* whole = composed.addImage("tall.png")->getPage();
+  ASSERT_EQ(whole->getPixels().size(), 72u * 84u * 4u);
+  TextureCache painted;
+  painted.setPaintedPages(true);
+  ASSERT_TRUE(painted.loadAtlasIndex("p.atlas"));
+  Texture* page = painted.addImage("tall.png")->getPage();
+  std::vector<uint8_t> canvas(whole->getPixels().size(), 0);
+  int pieces = 0;
+  EXPECT_TRUE(page->paint([&](int x, int y, int w, int h, const uint8_t* rgba) {
+    ++pieces;
+    for (int row = 0; row < h; ++row)
+      std::copy(rgba + row * w * 4, rgba + (row + 1) * w * 4, &canvas[((y + row) * 72 + x) * 4]);
+  }));
+  EXPECT_TRUE(canvas == whole->getPixels());
+  // 75 and 70 rows are three bands each, with two side strips a band, and a top and a bottom.
+  EXPECT_EQ(pieces, 2 * (3 * 3 + 2));
+}
+
 // Images decoded ahead on a thread (while a window opens) are what a decode gives, taken when
 // asked for, on their own or for a page being painted; one that failed there loads the usual
 // way, which logs it.
