@@ -48,6 +48,7 @@ Font* Font::get(const std::string& fontFile) {
     } else {
       font->info_ = info;
       font->glyphCount_ = trueTypeGlyphCount(font->data_.data());
+      stbtt_GetFontVMetrics(info, &font->ascentUnits_, &font->descentUnits_, &font->lineGapUnits_);
     }
   }
   Font* result = font.get();
@@ -60,31 +61,30 @@ void Font::clearCache() { cache().clear(); }
 Font::~Font() { delete static_cast<stbtt_fontinfo*>(info_); }
 
 int Font::glyphFor(int codepoint) const {
+  auto it = glyphs_.find(codepoint);
+  if (it != glyphs_.end()) return it->second;
   // The character map may name glyphs the font does not have: those draw as glyph 0.
-  const int glyph = stbtt_FindGlyphIndex(infoOf(info_), codepoint);
-  return glyph >= 0 && glyph < glyphCount_ ? glyph : 0;
+  int glyph = stbtt_FindGlyphIndex(infoOf(info_), codepoint);
+  glyph = glyph >= 0 && glyph < glyphCount_ ? glyph : 0;
+  glyphs_.emplace(codepoint, glyph);
+  return glyph;
 }
 
 float Font::scaleForSize(float size) const {
-  return stbtt_ScaleForPixelHeight(infoOf(info_), size);
+  // As stb_truetype's scale for a pixel height: the size over ascender minus descender.
+  return size / static_cast<float>(ascentUnits_ - descentUnits_);
 }
 
 float Font::ascent(float size) const {
-  int a = 0, d = 0, g = 0;
-  stbtt_GetFontVMetrics(infoOf(info_), &a, &d, &g);
-  return static_cast<float>(a) * scaleForSize(size);
+  return static_cast<float>(ascentUnits_) * scaleForSize(size);
 }
 
 float Font::descent(float size) const {
-  int a = 0, d = 0, g = 0;
-  stbtt_GetFontVMetrics(infoOf(info_), &a, &d, &g);
-  return static_cast<float>(d) * scaleForSize(size);
+  return static_cast<float>(descentUnits_) * scaleForSize(size);
 }
 
 float Font::lineHeight(float size) const {
-  int a = 0, d = 0, g = 0;
-  stbtt_GetFontVMetrics(infoOf(info_), &a, &d, &g);
-  return static_cast<float>(a - d + g) * scaleForSize(size);
+  return static_cast<float>(ascentUnits_ - descentUnits_ + lineGapUnits_) * scaleForSize(size);
 }
 
 float Font::advance(int codepoint, float size) const {
@@ -94,8 +94,13 @@ float Font::advance(int codepoint, float size) const {
 }
 
 float Font::kerning(int a, int b, float size) const {
-  return static_cast<float>(stbtt_GetGlyphKernAdvance(infoOf(info_), glyphFor(a), glyphFor(b))) *
-         scaleForSize(size);
+  const int ga = glyphFor(a), gb = glyphFor(b);
+  const uint64_t pair =
+      (static_cast<uint64_t>(static_cast<uint32_t>(ga)) << 32) | static_cast<uint32_t>(gb);
+  auto it = kerns_.find(pair);
+  if (it == kerns_.end())
+    it = kerns_.emplace(pair, stbtt_GetGlyphKernAdvance(infoOf(info_), ga, gb)).first;
+  return static_cast<float>(it->second) * scaleForSize(size);
 }
 
 void Font::measure(const std::string& text, float size, float& width, float& height) const {

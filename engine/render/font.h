@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -38,6 +39,11 @@ class Font {
   int glyphFor(int codepoint) const;
   std::string file_;
   int glyphCount_ = 0;
+  // Read once: the vertical metrics, in font units, and what labels look up every frame (glyph
+  // indices and kerning pairs; stb_truetype searches the font's tables on each call).
+  int ascentUnits_ = 0, descentUnits_ = 0, lineGapUnits_ = 0;
+  mutable std::unordered_map<int, int> glyphs_;
+  mutable std::unordered_map<uint64_t, int> kerns_;
   std::vector<uint8_t> data_;
   void* info_ = nullptr;  // stbtt_fontinfo
 };
