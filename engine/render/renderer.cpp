@@ -56,11 +56,11 @@ Rect unionOf(const Rect& a, const Rect& b) {
 }
 
 // Whether a quad with these bounds may cover something the batch drew.
-bool mayCover(const std::vector<Quad>& quads, const Rect& batchBounds, const Rect& bounds) {
+bool mayCover(const std::vector<Rect>& quadBounds, const Rect& batchBounds, const Rect& bounds) {
   if (!overlaps(batchBounds, bounds)) return false;
-  if (quads.size() > kExactTest) return true;
-  for (const Quad& q : quads) {
-    if (overlaps(boundsOf(q), bounds)) return true;
+  if (quadBounds.size() > kExactTest) return true;
+  for (const Rect& q : quadBounds) {
+    if (overlaps(q, bounds)) return true;
   }
   return false;
 }
@@ -201,6 +201,7 @@ void Renderer::endFrame() {
     submit(b.texture, b.blend, b.quads, b.clip >= 0 ? &clipRects_[b.clip] : nullptr);
     ++current_.drawCalls;
     b.quads.clear();
+    b.quadBounds.clear();
     b.texture = nullptr;
   }
   batchCount_ = 0;
@@ -214,7 +215,8 @@ void Renderer::drawQuad(Texture* texture, const Quad& quad, const BlendFunc& ble
   if (texture == nullptr) texture = whiteTexture();
   if (texture == nullptr) return;
 
-  Rect bounds = boundsOf(quad);
+  const Rect quadBounds = boundsOf(quad);
+  Rect bounds = quadBounds;
   const int clip = clipStack_.empty() ? -1 : clipStack_.back();
   if (designSize_.width > 0 && designSize_.height > 0) {
     const Rect frame(0, 0, designSize_.width, designSize_.height);
@@ -254,7 +256,7 @@ void Renderer::drawQuad(Texture* texture, const Quad& quad, const BlendFunc& ble
       target = &b;
       break;
     }
-    if (mayCover(b.quads, b.bounds, bounds)) break;
+    if (mayCover(b.quadBounds, b.bounds, bounds)) break;
   }
   if (target != nullptr && target->texture != page) {
     // Solid: every corner samples the batch texture's white.
@@ -282,6 +284,7 @@ void Renderer::drawQuad(Texture* texture, const Quad& quad, const BlendFunc& ble
     target->style.texelExact = target->style.texelExact && exact;
   }
   target->quads.push_back(q);
+  target->quadBounds.push_back(quadBounds);
   ++current_.quads;
 }
 

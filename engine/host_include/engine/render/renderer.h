@@ -133,6 +133,7 @@ class Renderer {
     Rect bounds;    // union of the quads' bounds (clipped), for the overlap test
     BatchStyle style;
     std::vector<Quad> quads;
+    std::vector<Rect> quadBounds;  // each quad's own bounds, for the overlap test
   };
   bool isTexelExact(const Quad& q, const Texture* page) const;
   // An ownTexture image as a region of the own page; nullptr when it does not fit.
