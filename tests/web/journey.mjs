@@ -142,6 +142,9 @@ async function journey(browser) {
     await game.tap(s, 'Pack_Play_Btn[0]', 'mouse');
     s = await game.settle('Play_Scene_1', 'Letter_Home[0]');
     await game.tap(s, 'Coin_Frame', 'mouse');
+    // The pop-up takes taps once it has opened (the screen's input turns to it); a slow frame
+    // (its page's first upload) can make it look still while it is still opening.
+    await game.waitFor('the pop-up taking taps', (t) => t.members.Input_Open === false, 10000);
     s = await game.settle('Play_Scene_1', 'Popup_Yes_Btn');
     const beforeVideo = s.globals.COIN_STORE;
     await game.tap(s, 'Popup_Yes_Btn', 'mouse');
