@@ -420,42 +420,50 @@ class RowDecoder {
     return true;
   }
 
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Writes rows [y0, y0 + rows) as RGBA8 to out.
+  void convert(int y0, int rows, uint8_t* out) const {
+    uint8_t* o = out;
+    for (int y = y0; y < y0 + rows; ++y) {
+      const uint8_t* s = &rows_[static_cast<size_t>(y) * (stride_ + 1) + 1];
+      for (int x = 0; x < width_; ++x, o += 4) {
+        switch (type_) {
+          case 0:
+            o[0] = o[1] = o[2] = s[x];
+            o[3] = hasKey_ && s[x] == key_[0] ? 0 : 255;
+            break;
+          case 2: {
+            const uint8_t* p = s + x * 3;
+            o[0] = p[0];
+            o[1] = p[1];
+            o[2] = p[2];
+            o[3] = hasKey_ && p[0] == key_[0] && p[1] == key_[1] && p[2] == key_[2] ? 0 : 255;
+            break;
+          }
+          case 3:
+            std::memcpy(o, palette_[s[x]], 4);
+            break;
+          case 4:
+            o[0] = o[1] = o[2] = s[x * 2];
+            o[3] = s[x * 2 + 1];
+            break;
+          default:
+            std::memcpy(o, s + x * 4, 4);
+            break;
+        }
+      }
+    }
+  }
+
   // Hands the rows to band, at most bandRows of RGBA8 at a time.
   void emit(int bandRows, const Texture::Band& band) const {
     bandRows = std::max(1, std::min(bandRows, height_));
     std::vector<uint8_t> out(static_cast<size_t>(width_) * bandRows * 4u);
     for (int y0 = 0; y0 < height_; y0 += bandRows) {
       const int rows = std::min(bandRows, height_ - y0);
-      uint8_t* o = out.data();
-      for (int y = y0; y < y0 + rows; ++y) {
-        const uint8_t* s = &rows_[static_cast<size_t>(y) * (stride_ + 1) + 1];
-        for (int x = 0; x < width_; ++x, o += 4) {
-          switch (type_) {
-            case 0:
-              o[0] = o[1] = o[2] = s[x];
-              o[3] = hasKey_ && s[x] == key_[0] ? 0 : 255;
-              break;
-            case 2: {
-              const uint8_t* p = s + x * 3;
-              o[0] = p[0];
-              o[1] = p[1];
-              o[2] = p[2];
-              o[3] = hasKey_ && p[0] == key_[0] && p[1] == key_[1] && p[2] == key_[2] ? 0 : 255;
-              break;
-            }
-            case 3:
-              std::memcpy(o, palette_[s[x]], 4);
-              break;
-            case 4:
-              o[0] = o[1] = o[2] = s[x * 2];
-              o[3] = s[x * 2 + 1];
-              break;
-            default:
-              std::memcpy(o, s + x * 4, 4);
-              break;
-          }
-        }
-      }
+      convert(y0, rows, out.data());
       band(width_, height_, y0, rows, out.data());
     }
   }
@@ -496,16 +504,23 @@ bool Texture::decodePngBands(const uint8_t* data, size_t size, int bandRows, con
 
 bool Texture::decodePngPixels(const uint8_t* data, size_t size, int& width, int& height,
                               std::vector<uint8_t>& rgba, std::string* why) {
-  return decodePngBands(
-      data, size, 64,
-      [&](int w, int h, int y, int rows, const uint8_t* band) {
-        if (y == 0) {
-          width = w;
-          height = h;
-          rgba.resize(static_cast<size_t>(w) * h * 4u);
-        }
-        std::memcpy(&rgba[static_cast<size_t>(y) * w * 4u], band,
-                    static_cast<size_t>(rows) * w * 4u);
+  PngFacts facts;
+  if (!passesChecks(data, size, facts, why)) return false;
+  RowDecoder rows;
+  if (rows.open(data, size) && rows.inflate()) {
+    // Straight into the caller's buffer.
+    width = rows.width();
+    height = rows.height();
+    rgba.resize(static_cast<size_t>(width) * height * 4u);
+    rows.convert(0, height, rgba.data());
+    return true;
+  }
+  return decodePng(
+      data, size,
+      [&](int w, int h, const uint8_t* pixels) {
+        width = w;
+        height = h;
+        rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4u);
       },
       why);
 }
