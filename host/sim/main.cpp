@@ -18,7 +18,7 @@ namespace {
 const char* kUsage =
     "usage: picname-sim [--assets DIR] [--data DIR] [--screen WxH] [--host none|jvm] [--seed N]\n"
     "                   [--script FILE] [--letterbox] [--keyboard]\n"
-    "       picname-sim --commands   (the command table, as in the README)\n"
+    "       picname-sim --commands   (the command table, as in host/sim/README.md)\n"
     "  --letterbox: the whole 768x1024 frame, scaled to fit the screen and centred, as the\n"
     "               desktop window and the page show it (bars around it; taps on them do nothing)\n"
     "  --keyboard:  keyboard play, as the desktop window and the page have it (letters,\n"

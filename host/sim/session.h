@@ -57,14 +57,15 @@ class Session {
 
   // The commands with their arguments, comma-separated and wrapped for the usage text.
   static std::string commandSummary();
-  // The command table as the README has it (Markdown: a header and one row per entry).
+  // The command table as host/sim/README.md has it (Markdown: a header and one row per entry).
   static std::string commandTable();
 
  private:
   using Words = std::vector<std::string>;
   // One entry of the command table: the commands it names (sharing one handler), their
   // arguments as the usage shows them ("" for none: more words are an error), whether they act
-  // on a running game, the handler, and what they do (Markdown, for the README's table).
+  // on a running game, the handler, and what they do (Markdown, for the table in
+  // host/sim/README.md).
   struct Command {
     std::vector<const char*> names;
     const char* arguments;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The README's table of sim commands is the one the sim prints (picname-sim --commands).
+"""The sim's page (host/sim/README.md) has the command table the sim prints (picname-sim --commands).
 
-Usage: check_command_table.py <picname-sim> <README.md>. Exits 1 with a diff when they differ.
+Usage: check_command_table.py <picname-sim> <host/sim/README.md>. Exits 1 with a diff when they differ.
 """
 import difflib
 import subprocess
@@ -23,7 +23,7 @@ def readme_table(path):
 
 def main():
     if len(sys.argv) != 3:
-        print(f"usage: {sys.argv[0]} <picname-sim> <README.md>", file=sys.stderr)
+        print(f"usage: {sys.argv[0]} <picname-sim> <host/sim/README.md>", file=sys.stderr)
         return 2
     sim, readme = sys.argv[1:]
     printed = subprocess.run([sim, "--commands"], capture_output=True, text=True, check=True)
@@ -35,11 +35,11 @@ def main():
     if have != want:
         sys.stdout.writelines(
             line + "\n"
-            for line in difflib.unified_diff(have, want, "README.md", "picname-sim --commands",
+            for line in difflib.unified_diff(have, want, readme, "picname-sim --commands",
                                              lineterm=""))
-        print("the README's command table differs from the sim's (copy the sim's)")
+        print(f"{readme}: the command table differs from the sim's (copy the sim's)")
         return 1
-    print(f"README command table matches the sim's {len(want) - 2} entries")
+    print(f"{readme}: command table matches the sim's {len(want) - 2} entries")
     return 0
 
 
