@@ -34,20 +34,6 @@
 
 namespace engine {
 
-struct DesktopPlatform::State {
-  SDL_Window* window = nullptr;
-  SDL_GLContext context = nullptr;
-  GLES2Renderer renderer;
-  SdlMixerSoundEngine sound;
-  View* view = nullptr;
-  AppLifecycle lifecycle{"desktop"};
-  bool background = false;
-  bool mouseDown = false;
-  std::map<SDL_FingerID, int> fingers;  // SDL finger -> engine touch id (the mouse is 0)
-  std::set<SDL_Keycode> hostKeys;       // keys down that the host took
-  int nextFinger = 1;
-};
-
 namespace {
 
 // mkdir -p for the settings file's directory.
@@ -191,6 +177,414 @@ void setContextAttributes(const GLContextAttrs& a, bool gles) {
 
 }  // namespace
 
+// One run of the window: what it opened, the state its events change, and the loop. Each SDL
+// event kind has one translate function that turns it into what the engine (or the host) takes;
+// set-up, one frame and the teardown are functions of their own.
+struct DesktopPlatform::State {
+  explicit State(const DesktopOptions& o) : options(o) {}
+
+  const DesktopOptions& options;
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  GLES2Renderer renderer;
+  SdlMixerSoundEngine sound;
+  AppLifecycle lifecycle{"desktop"};
+  Director* director = nullptr;
+  TextureCache* textures = nullptr;
+  EventDispatcher* input = nullptr;
+  bool background = false;
+  bool mouseDown = false;
+  std::map<SDL_FingerID, int> fingers;  // SDL finger -> engine touch id (the mouse is 0)
+  std::set<SDL_Keycode> hostKeys;       // keys down that the host took
+  int nextFinger = 1;
+  int drawW = 0, drawH = 0;  // the drawable's pixels, the view's unit
+  // The windowed geometry, kept for the next start in geometryFile (empty = not kept).
+  std::string geometryFile;
+  int keptX = 0, keptY = 0, keptW = 0, keptH = 0;
+  // Frame timing.
+  bool running = true;
+  long frames = 0;
+  Uint64 freq = 0, last = 0;
+  std::vector<uint8_t> shot;
+
+  // Set-up, in order.
+  void chooseGeometry(const std::string& storePath, int& x, int& y, int& w, int& h);
+  bool createWindow(const std::string& title, int x, int y, int w, int h);
+  bool startRenderer();
+  void startSound();
+  void launch();
+  // The loop and one frame of it.
+  void loop();
+  void frame();
+  int close();
+
+  // Event translation.
+  void translate(const SDL_Event& e);
+  void onWindowEvent(const SDL_WindowEvent& e);
+  void onMouseButton(const SDL_MouseButtonEvent& e);
+  void onMouseMotion(const SDL_MouseMotionEvent& e);
+  void onFinger(const SDL_TouchFingerEvent& e);
+  void onKey(const SDL_KeyboardEvent& e);
+
+  // What the translations share.
+  void applyDrawableSize();
+  void noteGeometry();
+  Vec2 toView(float x, float y) const;
+  bool onFrame(const Vec2& p) const;
+  bool hostTouch(const Vec2& p) const;
+  void enterBackground();
+  void enterForeground();
+  void toggleFullscreen();
+};
+
+// --size wins; else the size and place the window had when the app last quit; else 3:4.
+void DesktopPlatform::State::chooseGeometry(const std::string& storePath, int& x, int& y, int& w,
+                                            int& h) {
+  w = options.width;
+  h = options.height;
+  x = SDL_WINDOWPOS_CENTERED;
+  y = SDL_WINDOWPOS_CENTERED;
+  if (options.keepGeometry) geometryFile = parentDirectory(storePath) + "/window.txt";
+  if ((w <= 0 || h <= 0) && !geometryFile.empty()) readGeometry(geometryFile, x, y, w, h);
+  if (w <= 0 || h <= 0) defaultWindowSize(w, h);
+}
+
+// GL ES 2 first; a desktop GL 2.1 context runs the same shaders where ES is unavailable.
+bool DesktopPlatform::State::createWindow(const std::string& title, int x, int y, int w, int h) {
+  const GLContextAttrs attrs = View::getGLContextAttrs();
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  for (int attempt = 0; attempt < 2 && context == nullptr; ++attempt) {
+    bool gles = attempt == 0;
+    setContextAttributes(attrs, gles);
+    window = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
+    if (window == nullptr) {
+      logError("desktop: cannot open a %dx%d window (%s)", w, h, SDL_GetError());
+      continue;
+    }
+    context = SDL_GL_CreateContext(window);
+    if (context == nullptr) {
+      logError("desktop: no %s context (%s)", gles ? "GL ES 2" : "desktop GL 2.1", SDL_GetError());
+      SDL_DestroyWindow(window);
+      window = nullptr;
+    }
+  }
+  if (context == nullptr) return false;
+  SDL_GL_MakeCurrent(window, context);
+  if (!options.icon.empty()) setWindowIcon(window, options.icon);
+  keptW = w;
+  keptH = h;
+  SDL_GetWindowPosition(window, &keptX, &keptY);
+  return true;
+}
+
+bool DesktopPlatform::State::startRenderer() {
+  if (SDL_GL_SetSwapInterval(1) != 0)
+    log("desktop: no vsync (%s); pacing frames by the clock", SDL_GetError());
+  if (!renderer.init()) {
+    logError("desktop: the renderer cannot run on this GL context");
+    return false;
+  }
+  log("desktop: %s", renderer.glDescription().c_str());
+  return true;
+}
+
+// The sound device opens after the first frame, on a thread of its own (a missing one costs
+// SDL about 100 ms); music the game starts meanwhile begins once it is open.
+void DesktopPlatform::State::startSound() {
+  sound.deferOpen();
+  if (options.soundFront != nullptr) {
+    options.soundFront->setOutput(&sound);
+    SoundEngine::setInstance(options.soundFront);
+  } else {
+    SoundEngine::setInstance(&sound);
+  }
+}
+
+void DesktopPlatform::State::launch() {
+  director = Director::getInstance();
+  input = director->getEventDispatcher();
+  // Images in memory only while they go up: atlas pages arrive image by image, and a screen
+  // coming into view first frees the GPU copies of what the one before it alone drew.
+  textures->setPaintedPages(true);
+  renderer.setReleaseOnSceneChange(true);
+  SDL_GL_GetDrawableSize(window, &drawW, &drawH);
+  // The game makes its view of the window's size during launch; one is made for it otherwise.
+  director->setRenderer(&renderer);
+  lifecycle.launch(Size(drawW, drawH), AppLifecycle::ViewMaker::Game);
+  applyDrawableSize();
+}
+
+void DesktopPlatform::State::loop() {
+  freq = SDL_GetPerformanceFrequency();
+  last = SDL_GetPerformanceCounter();
+  while (running) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) translate(e);
+    if (!running) break;
+    if (background) {
+      // Nothing advances in the background; wait for the window to come back.
+      SDL_WaitEventTimeout(nullptr, 100);
+      last = SDL_GetPerformanceCounter();
+      continue;
+    }
+    frame();
+  }
+}
+
+void DesktopPlatform::State::frame() {
+  Uint64 start = SDL_GetPerformanceCounter();
+  double dt = static_cast<double>(start - last) / freq;
+  last = start;
+  // A long stall (a dragged window, a debugger) must not jump the game ahead.
+  dt = std::min(dt, 0.25);
+  sound.update();
+  director->mainLoop(static_cast<float>(dt));
+  ++frames;
+
+  bool lastFrame = options.frames > 0 && frames >= options.frames;
+  if (lastFrame) {
+    running = false;
+    if (!options.screenshot.empty()) {
+      // The back buffer still holds this frame until the swap.
+      if (!GLES2Renderer::readPixels(drawW, drawH, shot) ||
+          !writePngFile(options.screenshot, drawW, drawH, shot)) {
+        logWarning("desktop: screenshot %s not written", options.screenshot.c_str());
+      }
+    }
+  }
+  SDL_GL_SwapWindow(window);
+  if (frames == 1) {
+    textures->endPrefetch();
+    if (running) sound.openInBackground();
+  }
+
+  // Without vsync (or faster than the animation interval), wait out the rest of the frame.
+  double interval = director->getAnimationInterval();
+  double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
+  if (running && interval > 0 && spent < interval - 0.001) {
+    SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
+  }
+}
+
+int DesktopPlatform::State::close() {
+  SettingsStore::getInstance()->flush();
+  if (!geometryFile.empty()) {
+    noteGeometry();
+    writeGeometry(geometryFile, keptX, keptY, keptW, keptH);
+  }
+  director->setRenderer(nullptr);
+  renderer.shutdown();
+  if (SoundEngine::getInstance() == &sound ||
+      (options.soundFront != nullptr && SoundEngine::getInstance() == options.soundFront)) {
+    SoundEngine::setInstance(nullptr);
+  }
+  if (options.soundFront != nullptr) options.soundFront->setOutput(nullptr);
+  // Silenced now; an open device closes with the process, since closing it here would wait for
+  // SDL's audio threads (up to 100 ms) after the player asked to quit.
+  sound.silenceForExit();
+  if (options.endsProcess) return 0;
+  SDL_GL_DeleteContext(context);
+  SDL_DestroyWindow(window);
+  context = nullptr;
+  window = nullptr;
+  if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  } else {
+    SDL_Quit();
+  }
+  return 0;
+}
+
+void DesktopPlatform::State::translate(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      running = false;
+      break;
+    case SDL_WINDOWEVENT:
+      onWindowEvent(e.window);
+      break;
+    case SDL_APP_DIDENTERBACKGROUND:
+      enterBackground();
+      break;
+    case SDL_APP_WILLENTERFOREGROUND:
+      enterForeground();
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      onMouseButton(e.button);
+      break;
+    case SDL_MOUSEMOTION:
+      onMouseMotion(e.motion);
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      onFinger(e.tfinger);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      onKey(e.key);
+      break;
+    default:
+      break;
+  }
+}
+
+void DesktopPlatform::State::onWindowEvent(const SDL_WindowEvent& e) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+      applyDrawableSize();
+      noteGeometry();
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+      noteGeometry();
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      enterBackground();
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      enterForeground();
+      break;
+    default:
+      break;
+  }
+}
+
+// The left button is touch 0; the mouse events SDL makes from touches come as fingers instead.
+void DesktopPlatform::State::onMouseButton(const SDL_MouseButtonEvent& e) {
+  if (e.which == SDL_TOUCH_MOUSEID || e.button != SDL_BUTTON_LEFT) return;
+  if (e.type == SDL_MOUSEBUTTONDOWN) {
+    Vec2 p = toView(e.x, e.y);
+    if (!onFrame(p) || hostTouch(p)) return;
+    mouseDown = true;
+    input->queueTouch(TouchPhase::Began, 0, p);
+  } else if (mouseDown) {
+    mouseDown = false;
+    input->queueTouch(TouchPhase::Ended, 0, toView(e.x, e.y));
+  }
+}
+
+void DesktopPlatform::State::onMouseMotion(const SDL_MouseMotionEvent& e) {
+  if (e.which != SDL_TOUCH_MOUSEID && mouseDown) {
+    input->queueTouch(TouchPhase::Moved, 0, toView(e.x, e.y));
+  }
+}
+
+void DesktopPlatform::State::onFinger(const SDL_TouchFingerEvent& e) {
+  // Finger positions are 0..1 across the window.
+  Vec2 p(e.x * drawW, e.y * drawH);
+  auto it = fingers.find(e.fingerId);
+  if (e.type == SDL_FINGERDOWN) {
+    if (!onFrame(p) || hostTouch(p)) return;
+    int id = nextFinger++;
+    fingers[e.fingerId] = id;
+    input->queueTouch(TouchPhase::Began, id, p);
+  } else if (it != fingers.end()) {
+    input->queueTouch(e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved, it->second,
+                      p);
+    if (e.type == SDL_FINGERUP) fingers.erase(it);
+  }
+}
+
+void DesktopPlatform::State::onKey(const SDL_KeyboardEvent& e) {
+  if (e.repeat) return;
+  const bool down = e.type == SDL_KEYDOWN;
+  const SDL_Keycode sym = e.keysym.sym;
+  const Uint16 mods = e.keysym.mod;
+  const bool ctrl = (mods & (KMOD_CTRL | KMOD_GUI)) != 0;
+  const bool alt = (mods & KMOD_ALT) != 0;
+  const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+  if (sym == SDLK_F11 || (alt && enter)) {
+    if (down) toggleFullscreen();
+    return;
+  }
+  KeyCode key = keyFor(sym);
+  if (key == KeyCode::KEY_NONE) return;
+  // The host may take a key for itself (the sound toggle); its release is the host's too.
+  if (down && options.onKeyDown && options.onKeyDown(key, ctrl)) {
+    hostKeys.insert(sym);
+    return;
+  }
+  if (!down && hostKeys.erase(sym) > 0) return;
+  // Shortcuts with Ctrl or Alt are not play.
+  if ((ctrl || alt) && key != KeyCode::KEY_BACK) return;
+  input->queueKey(key, down);
+}
+
+void DesktopPlatform::State::applyDrawableSize() {
+  SDL_GL_GetDrawableSize(window, &drawW, &drawH);
+  View* view = director->getView();
+  if (view == nullptr || drawW <= 0 || drawH <= 0) return;
+  if (view->getFrameSize() == Size(drawW, drawH)) return;
+  // The view re-applies its design resolution (letterboxed: the frame is scaled and centred
+  // anew), so the running screen fits from the next frame on.
+  view->setFrameSize(Size(drawW, drawH));
+  View::setDefaultFrameSize(Size(drawW, drawH));
+}
+
+// The windowed geometry, kept for the next start (fullscreen is not a window size).
+void DesktopPlatform::State::noteGeometry() {
+  if ((SDL_GetWindowFlags(window) &
+       (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED)) != 0)
+    return;
+  SDL_GetWindowPosition(window, &keptX, &keptY);
+  SDL_GetWindowSize(window, &keptW, &keptH);
+  // SDL reports where the window's content is, but places a new window's frame: without the
+  // title bar and border taken off, every start would open it that much lower.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+    keptX -= left;
+    keptY -= top;
+  }
+}
+
+// Window points -> drawable pixels (they differ on HiDPI screens).
+Vec2 DesktopPlatform::State::toView(float x, float y) const {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  float sx = ww > 0 ? static_cast<float>(drawW) / ww : 1.0f;
+  float sy = wh > 0 ? static_cast<float>(drawH) / wh : 1.0f;
+  return Vec2(x * sx, y * sy);
+}
+
+// A press on a letterbox bar reaches nothing.
+bool DesktopPlatform::State::onFrame(const Vec2& p) const {
+  View* view = director->getView();
+  return view == nullptr || view->isInViewport(p);
+}
+
+// The host's own controls take a whole touch before the game sees it.
+bool DesktopPlatform::State::hostTouch(const Vec2& p) const {
+  return options.onTouchDown && options.onTouchDown(p);
+}
+
+void DesktopPlatform::State::enterBackground() {
+  if (background) return;
+  background = true;
+  lifecycle.enterBackground();
+}
+
+void DesktopPlatform::State::enterForeground() {
+  if (!background) return;
+  background = false;
+  lifecycle.enterForeground();
+}
+
+// F11 and Alt+Enter: the desktop's own size without a border, and back.
+void DesktopPlatform::State::toggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    logWarning("desktop: cannot %s fullscreen (%s)", full ? "leave" : "enter", SDL_GetError());
+  } else {
+    log("desktop: fullscreen %s", full ? "off" : "on");
+  }
+  applyDrawableSize();
+}
+
 void DesktopPlatform::requestQuit() {
   SDL_Event quit;
   SDL_zero(quit);
@@ -201,7 +595,7 @@ void DesktopPlatform::requestQuit() {
 
 DesktopPlatform::DesktopPlatform(DesktopOptions options) : options_(std::move(options)) {}
 
-DesktopPlatform::~DesktopPlatform() { delete state_; }
+DesktopPlatform::~DesktopPlatform() = default;
 
 std::string DesktopPlatform::settingsPath(const DesktopOptions& options) {
   const AppConfig config = AppLifecycle::config();
@@ -235,9 +629,10 @@ int DesktopPlatform::run() {
     TextureCache* cache;
     ~EndPrefetch() { cache->endPrefetch(); }
   } endPrefetch{textures};  // on every way out, too
-  delete state_;
-  state_ = new State();
+  state_.reset();
+  state_ = std::make_unique<State>(options_);
   State& s = *state_;
+  s.textures = textures;
 
   const std::string storePath = settingsPath(options_);
   makeDirectories(parentDirectory(storePath));
@@ -245,316 +640,23 @@ int DesktopPlatform::run() {
 
   // The game states its GL attributes before the context (and so the view) exists.
   s.lifecycle.prepare();
-  GLContextAttrs attrs = View::getGLContextAttrs();
-
-  // --size wins; else the size and place the window had when the app last quit; else 3:4.
-  int winW = options_.width, winH = options_.height;
-  int winX = SDL_WINDOWPOS_CENTERED, winY = SDL_WINDOWPOS_CENTERED;
-  const std::string geometryFile =
-      options_.keepGeometry ? parentDirectory(storePath) + "/window.txt" : std::string();
-  if ((winW <= 0 || winH <= 0) && !geometryFile.empty()) {
-    readGeometry(geometryFile, winX, winY, winW, winH);
-  }
-  if (winW <= 0 || winH <= 0) defaultWindowSize(winW, winH);
-  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-
-  // GL ES 2 first; a desktop GL 2.1 context runs the same shaders where ES is unavailable.
+  int winX = 0, winY = 0, winW = 0, winH = 0;
+  s.chooseGeometry(storePath, winX, winY, winW, winH);
   const std::string title = options_.title.empty() ? config.name : options_.title;
-  for (int attempt = 0; attempt < 2 && s.context == nullptr; ++attempt) {
-    bool gles = attempt == 0;
-    setContextAttributes(attrs, gles);
-    s.window = SDL_CreateWindow(title.c_str(), winX, winY, winW, winH, flags);
-    if (s.window == nullptr) {
-      logError("desktop: cannot open a %dx%d window (%s)", winW, winH, SDL_GetError());
-      continue;
-    }
-    s.context = SDL_GL_CreateContext(s.window);
-    if (s.context == nullptr) {
-      logError("desktop: no %s context (%s)", gles ? "GL ES 2" : "desktop GL 2.1", SDL_GetError());
-      SDL_DestroyWindow(s.window);
-      s.window = nullptr;
-    }
-  }
-  if (s.context == nullptr) {
+  if (!s.createWindow(title, winX, winY, winW, winH)) {
     SDL_Quit();
     return 1;
   }
-  SDL_GL_MakeCurrent(s.window, s.context);
-  if (!options_.icon.empty()) setWindowIcon(s.window, options_.icon);
-  // The windowed geometry, kept for the next start (fullscreen is not a window size).
-  int keptX = 0, keptY = 0, keptW = winW, keptH = winH;
-  SDL_GetWindowPosition(s.window, &keptX, &keptY);
-  auto noteGeometry = [&]() {
-    if ((SDL_GetWindowFlags(s.window) &
-         (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED)) != 0)
-      return;
-    SDL_GetWindowPosition(s.window, &keptX, &keptY);
-    SDL_GetWindowSize(s.window, &keptW, &keptH);
-    // SDL reports where the window's content is, but places a new window's frame: without the
-    // title bar and border taken off, every start would open it that much lower.
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(s.window, &top, &left, &bottom, &right) == 0) {
-      keptX -= left;
-      keptY -= top;
-    }
-  };
-  if (SDL_GL_SetSwapInterval(1) != 0)
-    log("desktop: no vsync (%s); pacing frames by the clock", SDL_GetError());
-  if (!s.renderer.init()) {
-    logError("desktop: the renderer cannot run on this GL context");
+  if (!s.startRenderer()) {
     SDL_GL_DeleteContext(s.context);
     SDL_DestroyWindow(s.window);
     SDL_Quit();
     return 1;
   }
-  log("desktop: %s", s.renderer.glDescription().c_str());
-
-  // The sound device opens after the first frame, on a thread of its own (a missing one costs
-  // SDL about 100 ms); music the game starts meanwhile begins once it is open.
-  s.sound.deferOpen();
-  if (options_.soundFront != nullptr) {
-    options_.soundFront->setOutput(&s.sound);
-    SoundEngine::setInstance(options_.soundFront);
-  } else {
-    SoundEngine::setInstance(&s.sound);
-  }
-
-  Director* director = Director::getInstance();
-  // Images in memory only while they go up: atlas pages arrive image by image, and a screen
-  // coming into view first frees the GPU copies of what the one before it alone drew.
-  textures->setPaintedPages(true);
-  s.renderer.setReleaseOnSceneChange(true);
-  int drawW = 0, drawH = 0;
-  SDL_GL_GetDrawableSize(s.window, &drawW, &drawH);
-  // The game makes its view of the window's size during launch; one is made for it otherwise.
-  director->setRenderer(&s.renderer);
-  s.lifecycle.launch(Size(drawW, drawH), AppLifecycle::ViewMaker::Game);
-
-  auto applyDrawableSize = [&]() {
-    SDL_GL_GetDrawableSize(s.window, &drawW, &drawH);
-    View* view = director->getView();
-    if (view == nullptr || drawW <= 0 || drawH <= 0) return;
-    if (view->getFrameSize() == Size(drawW, drawH)) return;
-    // The view re-applies its design resolution (letterboxed: the frame is scaled and centred
-    // anew), so the running screen fits from the next frame on.
-    view->setFrameSize(Size(drawW, drawH));
-    View::setDefaultFrameSize(Size(drawW, drawH));
-  };
-  applyDrawableSize();
-
-  // Window points -> drawable pixels (they differ on HiDPI screens).
-  auto toView = [&](float x, float y) {
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(s.window, &ww, &wh);
-    float sx = ww > 0 ? static_cast<float>(drawW) / ww : 1.0f;
-    float sy = wh > 0 ? static_cast<float>(drawH) / wh : 1.0f;
-    return Vec2(x * sx, y * sy);
-  };
-  // A press on a letterbox bar reaches nothing.
-  auto onFrame = [&](const Vec2& p) {
-    View* view = director->getView();
-    return view == nullptr || view->isInViewport(p);
-  };
-  auto enterBackground = [&]() {
-    if (s.background) return;
-    s.background = true;
-    s.lifecycle.enterBackground();
-  };
-  auto enterForeground = [&]() {
-    if (!s.background) return;
-    s.background = false;
-    s.lifecycle.enterForeground();
-  };
-
-  // F11 and Alt+Enter: the desktop's own size without a border, and back.
-  auto toggleFullscreen = [&]() {
-    const bool full = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (SDL_SetWindowFullscreen(s.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-      logWarning("desktop: cannot %s fullscreen (%s)", full ? "leave" : "enter", SDL_GetError());
-    } else {
-      log("desktop: fullscreen %s", full ? "off" : "on");
-    }
-    applyDrawableSize();
-  };
-
-  EventDispatcher* input = director->getEventDispatcher();
-  const Uint64 freq = SDL_GetPerformanceFrequency();
-  Uint64 last = SDL_GetPerformanceCounter();
-  long frames = 0;
-  bool running = true;
-  std::vector<uint8_t> shot;
-  while (running) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      switch (e.type) {
-        case SDL_QUIT:
-          running = false;
-          break;
-        case SDL_WINDOWEVENT:
-          switch (e.window.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESIZED:
-              applyDrawableSize();
-              noteGeometry();
-              break;
-            case SDL_WINDOWEVENT_MOVED:
-              noteGeometry();
-              break;
-            case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN:
-              enterBackground();
-              break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-              enterForeground();
-              break;
-            default:
-              break;
-          }
-          break;
-        case SDL_APP_DIDENTERBACKGROUND:
-          enterBackground();
-          break;
-        case SDL_APP_WILLENTERFOREGROUND:
-          enterForeground();
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-            Vec2 p = toView(e.button.x, e.button.y);
-            if (!onFrame(p) || (options_.onTouchDown && options_.onTouchDown(p))) break;
-            s.mouseDown = true;
-            input->queueTouch(TouchPhase::Began, 0, p);
-          }
-          break;
-        case SDL_MOUSEMOTION:
-          if (e.motion.which != SDL_TOUCH_MOUSEID && s.mouseDown) {
-            input->queueTouch(TouchPhase::Moved, 0, toView(e.motion.x, e.motion.y));
-          }
-          break;
-        case SDL_MOUSEBUTTONUP:
-          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
-              s.mouseDown) {
-            s.mouseDown = false;
-            input->queueTouch(TouchPhase::Ended, 0, toView(e.button.x, e.button.y));
-          }
-          break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-          // Finger positions are 0..1 across the window.
-          Vec2 p(e.tfinger.x * drawW, e.tfinger.y * drawH);
-          auto it = s.fingers.find(e.tfinger.fingerId);
-          if (e.type == SDL_FINGERDOWN) {
-            if (!onFrame(p) || (options_.onTouchDown && options_.onTouchDown(p))) break;
-            int id = s.nextFinger++;
-            s.fingers[e.tfinger.fingerId] = id;
-            input->queueTouch(TouchPhase::Began, id, p);
-          } else if (it != s.fingers.end()) {
-            input->queueTouch(e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved,
-                              it->second, p);
-            if (e.type == SDL_FINGERUP) s.fingers.erase(it);
-          }
-          break;
-        }
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-          if (e.key.repeat) break;
-          const bool down = e.type == SDL_KEYDOWN;
-          const SDL_Keycode sym = e.key.keysym.sym;
-          const Uint16 mods = e.key.keysym.mod;
-          const bool ctrl = (mods & (KMOD_CTRL | KMOD_GUI)) != 0;
-          const bool alt = (mods & KMOD_ALT) != 0;
-          const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
-          if (sym == SDLK_F11 || (alt && enter)) {
-            if (down) toggleFullscreen();
-            break;
-          }
-          KeyCode key = keyFor(sym);
-          if (key == KeyCode::KEY_NONE) break;
-          // The host may take a key for itself (the sound toggle); its release is the host's too.
-          if (down && options_.onKeyDown && options_.onKeyDown(key, ctrl)) {
-            s.hostKeys.insert(sym);
-            break;
-          }
-          if (!down && s.hostKeys.erase(sym) > 0) break;
-          // Shortcuts with Ctrl or Alt are not play.
-          if ((ctrl || alt) && key != KeyCode::KEY_BACK) break;
-          input->queueKey(key, down);
-          break;
-        }
-        default:
-          break;
-      }
-    }
-    if (!running) break;
-    if (s.background) {
-      // Nothing advances in the background; wait for the window to come back.
-      SDL_WaitEventTimeout(nullptr, 100);
-      last = SDL_GetPerformanceCounter();
-      continue;
-    }
-
-    Uint64 start = SDL_GetPerformanceCounter();
-    double dt = static_cast<double>(start - last) / freq;
-    last = start;
-    // A long stall (a dragged window, a debugger) must not jump the game ahead.
-    dt = std::min(dt, 0.25);
-    s.sound.update();
-    director->mainLoop(static_cast<float>(dt));
-    ++frames;
-
-    bool lastFrame = options_.frames > 0 && frames >= options_.frames;
-    if (lastFrame) {
-      running = false;
-      if (!options_.screenshot.empty()) {
-        // The back buffer still holds this frame until the swap.
-        if (!GLES2Renderer::readPixels(drawW, drawH, shot) ||
-            !writePngFile(options_.screenshot, drawW, drawH, shot)) {
-          logWarning("desktop: screenshot %s not written", options_.screenshot.c_str());
-        }
-      }
-    }
-    SDL_GL_SwapWindow(s.window);
-    if (frames == 1) {
-      textures->endPrefetch();
-      if (running) s.sound.openInBackground();
-    }
-
-    // Without vsync (or faster than the animation interval), wait out the rest of the frame.
-    double interval = director->getAnimationInterval();
-    double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
-    if (running && interval > 0 && spent < interval - 0.001) {
-      SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
-    }
-  }
-
-  SettingsStore::getInstance()->flush();
-  if (!geometryFile.empty()) {
-    noteGeometry();
-    writeGeometry(geometryFile, keptX, keptY, keptW, keptH);
-  }
-  director->setRenderer(nullptr);
-  s.renderer.shutdown();
-  if (SoundEngine::getInstance() == &s.sound ||
-      (options_.soundFront != nullptr && SoundEngine::getInstance() == options_.soundFront)) {
-    SoundEngine::setInstance(nullptr);
-  }
-  if (options_.soundFront != nullptr) options_.soundFront->setOutput(nullptr);
-  // Silenced now; an open device closes with the process, since closing it here would wait for
-  // SDL's audio threads (up to 100 ms) after the player asked to quit.
-  s.sound.silenceForExit();
-  if (options_.endsProcess) return 0;
-  SDL_GL_DeleteContext(s.context);
-  SDL_DestroyWindow(s.window);
-  s.context = nullptr;
-  s.window = nullptr;
-  if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-  } else {
-    SDL_Quit();
-  }
-  return 0;
+  s.startSound();
+  s.launch();
+  s.loop();
+  return s.close();
 }
 
 }  // namespace engine

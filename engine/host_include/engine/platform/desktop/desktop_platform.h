@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/core/geometry.h"
@@ -66,7 +67,7 @@ class DesktopPlatform {
  private:
   struct State;
   DesktopOptions options_;
-  State* state_ = nullptr;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace engine
