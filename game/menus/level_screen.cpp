@@ -47,7 +47,14 @@ bool Level_Screen::init() {
 
   listenToKeys();
   readVisibleSize();
+  addBackdrop();
+  addPackList();
+  addHeading();
+  listenToTouches();
+  return true;
+}
 
+void Level_Screen::addBackdrop() {
   BG_Sprite = engine::Sprite::create("playscreen_bg.png");
   BG_Sprite->setPosition(Visible_Size.width / 2, Visible_Size.height / 2);
   BG_Sprite->setScale(Scale_X, Scale_Y);
@@ -65,7 +72,10 @@ bool Level_Screen::init() {
   Bubble_Effect->setPosition(designPoint(384, 512));
   Bubble_Effect->setScale(Scale_X, Scale_Y);
   addChild(Bubble_Effect, 0);
+}
 
+// The scrolling list: each pack's button, its play button and its progress.
+void Level_Screen::addPackList() {
   // The view stops below the heading row; sizes are worked out in double and kept as float.
   const double viewHeight = static_cast<double>(Visible_Size.height) / kViewDivisor;
   Pack_Scroll = engine::ScrollView::create();
@@ -114,7 +124,10 @@ bool Level_Screen::init() {
     Progress_Labels[i]->setPosition(engine::Vec2(200, 50));
     Pack_Btns_[i]->addChild(Progress_Labels[i], 3);
   }
+}
 
+// The heading row: the way back, the title and the balance.
+void Level_Screen::addHeading() {
   engine::Button* back = engine::Button::create("BACK_BTN.png", "BACK_BTN.png", "");
   back->setTouchEnabled(true);
   back->setScale(Scale_X, Scale_Y);
@@ -143,9 +156,6 @@ bool Level_Screen::init() {
   Coin_Label->setPosition(designPoint(690, 900));
   Coin_Label->setScale(Scale_X, Scale_Y);
   addChild(Coin_Label, 5);
-
-  listenToTouches();
-  return true;
 }
 
 void Level_Screen::pressPulse(engine::Node* button) const {

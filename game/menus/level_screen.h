@@ -68,6 +68,10 @@ class Level_Screen : public Screen_Layer {
   friend T* engine::createWithInit(Args&&... args);
 
  private:
+  // init's parts, in the order their nodes are added.
+  void addBackdrop();
+  void addPackList();
+  void addHeading();
   // Scale to 0.9 of the screen scale and back, 0.2 s each way.
   void pressPulse(engine::Node* button) const;
   // Shared body of Level_Method_1 .. Level_Method_5, for category 1..5.

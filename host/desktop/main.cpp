@@ -83,15 +83,17 @@ void writeMuted(const std::string& path, bool muted) {
   if (!ok) engine::logWarning("picname: cannot keep the sound choice in %s", path.c_str());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct CommandLine {
   engine::DesktopOptions options;
-  // The game's debug lines are for developers; a player's terminal shows only failures.
-  engine::setStderrThreshold(engine::LogPriority::Warn);
-  options.assetsDir = engine::FileUtils::defaultAssetRoot(kBuiltInAssets);
   std::string exportFile, importFile;
   bool yes = false;
+};
+
+// Reads the command line into `cl`. Returns -1 to go on, else the status to exit with (0 after
+// --help, 2 for a bad option).
+int parseCommandLine(int argc, char** argv, CommandLine& cl) {
+  engine::DesktopOptions& options = cl.options;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -128,32 +130,21 @@ int main(int argc, char** argv) {
     } else if (arg == "--verbose") {
       engine::setStderrThreshold(engine::LogPriority::Verbose);
     } else if (arg == "--export") {
-      exportFile = value("--export");
+      cl.exportFile = value("--export");
     } else if (arg == "--import") {
-      importFile = value("--import");
+      cl.importFile = value("--import");
     } else if (arg == "--yes") {
-      yes = true;
+      cl.yes = true;
     } else {
       std::fprintf(stderr, "picname: unknown option %s (try --help)\n", arg.c_str());
       return 2;
     }
   }
-  // The application object says where its settings file lives.
-  engine_start_hook();
-  if (!exportFile.empty() || !importFile.empty()) {
-    if (!exportFile.empty() && !importFile.empty()) {
-      std::fprintf(stderr, "picname: --export and --import do not go together\n");
-      return 2;
-    }
-    const std::string store = engine::DesktopPlatform::settingsPath(options);
-    return exportFile.empty() ? desktop::importProgress(store, importFile, yes)
-                              : desktop::exportProgress(store, exportFile);
-  }
-  if (!engine::FileUtils::isDirectory(options.assetsDir)) {
-    std::fprintf(stderr, "picname: asset folder %s not found (use --assets DIR)\n",
-                 options.assetsDir.c_str());
-  }
+  return -1;
+}
 
+// The window with the host around the game: the back key, the letterbox, the sound switch.
+int runWindow(engine::DesktopOptions options) {
   // The host activity of the window: the title's back key leaves the app, as on a phone.
   host::NativeHost::Options hostOptions;
   hostOptions.onBack = [] {
@@ -188,4 +179,31 @@ int main(int argc, char** argv) {
   // What is left (the window, the GL context, the heap) goes with the process at once.
   std::fflush(nullptr);
   std::_Exit(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine cl;
+  // The game's debug lines are for developers; a player's terminal shows only failures.
+  engine::setStderrThreshold(engine::LogPriority::Warn);
+  cl.options.assetsDir = engine::FileUtils::defaultAssetRoot(kBuiltInAssets);
+  const int parsed = parseCommandLine(argc, argv, cl);
+  if (parsed >= 0) return parsed;
+  // The application object says where its settings file lives.
+  engine_start_hook();
+  if (!cl.exportFile.empty() || !cl.importFile.empty()) {
+    if (!cl.exportFile.empty() && !cl.importFile.empty()) {
+      std::fprintf(stderr, "picname: --export and --import do not go together\n");
+      return 2;
+    }
+    const std::string store = engine::DesktopPlatform::settingsPath(cl.options);
+    return cl.exportFile.empty() ? desktop::importProgress(store, cl.importFile, cl.yes)
+                                 : desktop::exportProgress(store, cl.exportFile);
+  }
+  if (!engine::FileUtils::isDirectory(cl.options.assetsDir)) {
+    std::fprintf(stderr, "picname: asset folder %s not found (use --assets DIR)\n",
+                 cl.options.assetsDir.c_str());
+  }
+  return runWindow(cl.options);
 }

@@ -131,8 +131,14 @@ bool JvmHost::start(const std::string& classPath, std::string* error) {
   threadJoin_ = env->GetMethodID(thread, "join", "()V");
   env->DeleteLocalRef(thread);
   if (!clearException(env, "java.util.List / java.lang.Thread", error)) return false;
+  if (!readSignatures(env, error)) return false;
 
-  // Method name -> JNI signature, from the stand-in's own declarations.
+  engine::JniHelper::setJavaVM(vm_);
+  return true;
+}
+
+// Method name -> JNI signature, from the stand-in's own declarations.
+bool JvmHost::readSignatures(JNIEnv* env, std::string* error) {
   jclass classClass = env->FindClass("java/lang/Class");
   jmethodID declared =
       env->GetMethodID(classClass, "getDeclaredMethods", "()[Ljava/lang/reflect/Method;");
@@ -163,10 +169,7 @@ bool JvmHost::start(const std::string& classPath, std::string* error) {
     env->DeleteLocalRef(m);
   }
   env->DeleteLocalRef(methods);
-  if (!clearException(env, "reading the stand-in's methods", error)) return false;
-
-  engine::JniHelper::setJavaVM(vm_);
-  return true;
+  return clearException(env, "reading the stand-in's methods", error);
 }
 
 std::string JvmHost::signatureOf(const std::string& method) const {

@@ -33,6 +33,7 @@ class JvmHost {
   bool rewardFromHostThread(std::string* error);
 
  private:
+  bool readSignatures(JNIEnv* env, std::string* error);
   // JNI signature of the stand-in's method name, read from the class itself.
   std::string signatureOf(const std::string& method) const;
   bool clearException(JNIEnv* env, const char* what, std::string* error);

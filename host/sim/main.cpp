@@ -54,12 +54,9 @@ int usageError(const std::string& message) {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  sim::Options options;
-  options.assetsDir = engine::FileUtils::defaultAssetRoot(kBuiltInAssets);
-  std::string script;
+// Reads the command line into `options` and `script`. Returns -1 to go on, else the status to
+// exit with (0 after --help or --commands, 2 for a bad option).
+int parseCommandLine(int argc, char** argv, sim::Options& options, std::string& script) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -109,6 +106,35 @@ int main(int argc, char** argv) {
       return usageError("unknown option " + arg);
     }
   }
+  return -1;
+}
+
+// Feeds the session the script's lines; a bad one ends the run with status 2.
+int runScript(sim::Session& session, std::istream& in, const std::string& source) {
+  std::string error;
+  int lineNumber = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++lineNumber;
+    std::vector<std::string> words = wordsOf(line);
+    if (words.empty()) continue;
+    sim::Session::Result result = session.run(words, &error);
+    if (result == sim::Session::Result::Quit) break;
+    if (result == sim::Session::Result::Error) {
+      std::fprintf(stderr, "picname-sim: %s:%d: %s\n", source.c_str(), lineNumber, error.c_str());
+      return 2;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  sim::Options options;
+  options.assetsDir = engine::FileUtils::defaultAssetRoot(kBuiltInAssets);
+  std::string script;
+  const int parsed = parseCommandLine(argc, argv, options, script);
+  if (parsed >= 0) return parsed;
   if (!engine::FileUtils::isDirectory(options.assetsDir)) {
     std::fprintf(stderr, "picname-sim: asset folder %s not found (use --assets DIR)\n",
                  options.assetsDir.c_str());
@@ -132,17 +158,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "picname-sim: %s\n", error.c_str());
     return 2;
   }
-  int lineNumber = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++lineNumber;
-    std::vector<std::string> words = wordsOf(line);
-    if (words.empty()) continue;
-    sim::Session::Result result = session.run(words, &error);
-    if (result == sim::Session::Result::Quit) break;
-    if (result == sim::Session::Result::Error) {
-      std::fprintf(stderr, "picname-sim: %s:%d: %s\n", source.c_str(), lineNumber, error.c_str());
-      return 2;
-    }
-  }
-  return 0;
+  return runScript(session, in, source);
 }

@@ -154,6 +154,8 @@ bool Session::start(std::string* error) {
   return true;
 }
 
+// The command table: each command's words, usage and handler side by side, read by run(), --help
+// and --commands alike. Long because it is the whole list; each handler is a few lines.
 const std::vector<Session::Command>& Session::commands() {
   static const std::vector<Command> kCommands = {
       {{"store"},

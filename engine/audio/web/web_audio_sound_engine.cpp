@@ -29,7 +29,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void picname_audio_decode_failed(int handle) {
                      file.empty() ? "(unknown sound)" : file.c_str());
 }
 
-// The page side. Every statement ends in a semicolon: the macro joins the body into one line.
+// The page side, one JavaScript block (long because it is all of the page's audio code). Every
+// statement ends in a semicolon: the macro joins the body into one line.
 // clang-format off
 EM_JS(int, picname_audio_open, (), {
   var AC = typeof AudioContext !== 'undefined' ? AudioContext

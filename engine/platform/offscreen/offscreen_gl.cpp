@@ -50,12 +50,22 @@ bool OffscreenGL::create(int width, int height) {
   }
   // Same pixels on every machine: never a GPU driver, always the software rasteriser.
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  if (!openContext(width, height) || !makeFramebuffer(width, height) || !renderer_.init()) {
+    destroy();
+    return false;
+  }
+  width_ = width;
+  height_ = height;
+  created_ = true;
+  return true;
+}
 
+// The EGL display and a current GLES2 context on it (logged when there is none).
+bool OffscreenGL::openContext(int width, int height) {
   egl_ = std::make_unique<Egl>();
   egl_->display = openDisplay();
   if (egl_->display == EGL_NO_DISPLAY) {
     logWarning("offscreen gl: no EGL display (error 0x%04x)", eglGetError());
-    destroy();
     return false;
   }
   eglBindAPI(EGL_OPENGL_ES_API);
@@ -81,7 +91,6 @@ bool OffscreenGL::create(int width, int height) {
                                    EGL_NO_CONTEXT, contextAttrs);
   if (egl_->context == EGL_NO_CONTEXT) {
     logWarning("offscreen gl: no GLES2 context (error 0x%04x)", eglGetError());
-    destroy();
     return false;
   }
   // Surfaceless first; a small pbuffer where the display insists on a surface.
@@ -93,11 +102,14 @@ bool OffscreenGL::create(int width, int height) {
     if (egl_->surface == EGL_NO_SURFACE ||
         !eglMakeCurrent(egl_->display, egl_->surface, egl_->surface, egl_->context)) {
       logWarning("offscreen gl: cannot make the context current (error 0x%04x)", eglGetError());
-      destroy();
       return false;
     }
   }
+  return true;
+}
 
+// The texture-backed framebuffer the frames go into, cleared to black.
+bool OffscreenGL::makeFramebuffer(int width, int height) {
   glGenTextures(1, &colorTexture_);
   glBindTexture(GL_TEXTURE_2D, colorTexture_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -111,20 +123,11 @@ bool OffscreenGL::create(int width, int height) {
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
     logWarning("offscreen gl: framebuffer %dx%d incomplete (0x%04x)", width, height, status);
-    destroy();
     return false;
   }
   glViewport(0, 0, width, height);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
-
-  if (!renderer_.init()) {
-    destroy();
-    return false;
-  }
-  width_ = width;
-  height_ = height;
-  created_ = true;
   return true;
 }
 

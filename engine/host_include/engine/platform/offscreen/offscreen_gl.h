@@ -37,6 +37,9 @@ class OffscreenGL {
   [[nodiscard]] bool writePng(const std::string& path);
 
  private:
+  // create's two halves; on false, create destroys what they made.
+  bool openContext(int width, int height);
+  bool makeFramebuffer(int width, int height);
   struct Egl;
   std::unique_ptr<Egl> egl_;
   GLES2Renderer renderer_;
