@@ -10,6 +10,7 @@
 #include "engine/director/director.h"
 #include "engine/render/renderer.h"
 #include "engine/store/settings_store.h"
+#include "game/app/game_state.h"
 #include "game/play/play_scenes.h"
 #include "game_session.h"
 
@@ -58,15 +59,23 @@ BENCHMARK_CAPTURE(BM_Frame, play_14_letters, GameSession::Screen::PlayLongAnswer
     ->Unit(benchmark::kMicrosecond);
 
 // Starting a level: a new play screen of the longest answer (list lookup, pool, layout, labels)
-// swapped in without a fade, its first frame drawn, and the previous one released.
+// swapped in without a fade, its first frame drawn, and the previous one released. The argument
+// is the Animal list's entry count (0: the shipped list): the list is read once per process, so
+// the time stays flat from 30 entries to 10 000.
 void BM_EnterPlayScreen(benchmark::State& state) {
+  const size_t entries = static_cast<size_t>(state.range(0));
   engine::CountingRenderer renderer;
-  GameSession session(engine::Size(768, 1024), &renderer);
+  GameSession session(engine::Size(768, 1024), &renderer, entries);
   if (!session.show(GameSession::Screen::PlayLongAnswer)) {
     state.SkipWithError(session.error().c_str());
     return;
   }
+  if (entries > 0 && MAX_1 != static_cast<int>(entries)) {
+    state.SkipWithError("the Animal list was not counted at launch");
+    return;
+  }
   engine::Director* director = engine::Director::getInstance();
+  const unsigned long logsBefore = session.logLines();
   for (auto _ : state) {
     director->replaceScene(Play_Scene_1::createScene(), 0);
     session.frame();
@@ -76,8 +85,16 @@ void BM_EnterPlayScreen(benchmark::State& state) {
     return;
   }
   state.counters["quads"] = renderer.lastFrameStats().quads;
+  state.counters["list_entries"] = MAX_1;
+  state.counters["log_lines"] = benchmark::Counter(
+      static_cast<double>(session.logLines() - logsBefore), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_EnterPlayScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnterPlayScreen)
+    ->ArgName("entries")
+    ->Arg(0)
+    ->Arg(30)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

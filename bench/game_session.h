@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "bench_support.h"
 #include "engine/core/random.h"
@@ -29,7 +30,9 @@ constexpr const char* kLongestAnswer = "HIPPOPOTAMUSES";
 
 // An asset folder that links to every shipped asset, except that the first level of the Animal
 // list is the fourteen-letter answer (no shipped level is that long; it is the fullest screen).
-inline bool makeLongAnswerAssets(const std::string& dir) {
+// With animalEntries > 0 the Animal list has that many entries instead of the shipped ones (the
+// rest are the shipped answers over again; only the first level's picture exists).
+inline bool makeLongAnswerAssets(const std::string& dir, size_t animalEntries = 0) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(PICNAME_ASSETS_DIR, ec)) {
     if (entry.path().filename() == "Animal.plist") continue;
@@ -45,6 +48,21 @@ inline bool makeLongAnswerAssets(const std::string& dir) {
   if (close == std::string::npos) return false;
   open += 8;
   list.replace(open, close - open, kLongestAnswer);
+  if (animalEntries > 0) {
+    std::vector<std::string> answers;
+    for (size_t from = list.find("<string>"); from != std::string::npos;
+         from = list.find("<string>", from + 1)) {
+      size_t end = list.find("</string>", from);
+      if (end == std::string::npos) return false;
+      answers.push_back(list.substr(from + 8, end - from - 8));
+    }
+    if (answers.empty()) return false;
+    list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    for (size_t i = 0; i < animalEntries; ++i)
+      list += "  <key>ANIMAL_" + std::to_string(i + 1) + "</key><string>" +
+              answers[i % answers.size()] + "</string>\n";
+    list += "</dict>\n</plist>\n";
+  }
   std::ofstream(fs::path(dir) / "Animal.plist", std::ios::binary) << list;
   return true;
 }
@@ -56,12 +74,13 @@ class GameSession {
   enum class Screen { Title, Category, PlayLongAnswer };
 
   // renderer may be nullptr (no draw step). Check ok() before use; error() says what failed.
-  GameSession(engine::Size framePixels, engine::Renderer* renderer) {
+  // animalEntries > 0: the Animal list has that many entries (makeLongAnswerAssets).
+  GameSession(engine::Size framePixels, engine::Renderer* renderer, size_t animalEntries = 0) {
     if (!data_.ok() || !assets_.ok()) {
       error_ = "cannot create a temporary folder";
       return;
     }
-    if (!makeLongAnswerAssets(assets_.path())) {
+    if (!makeLongAnswerAssets(assets_.path(), animalEntries)) {
       error_ = "cannot lay out the asset folder from " PICNAME_ASSETS_DIR;
       return;
     }

@@ -1,6 +1,6 @@
-// Property-list parsing with the shipped files: the largest category list (read at every level
-// start and, with the others, at launch) and the largest particle definition (read whenever a
-// screen makes its effect). From the file (read + parse) and from text already in memory.
+// Property-list parsing with the shipped files: the largest category list (read once per process,
+// at launch, and kept) and the largest particle definition (read whenever a screen makes its
+// effect). From the file (read + parse) and from text already in memory.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

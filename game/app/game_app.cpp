@@ -6,8 +6,8 @@
 #include "engine/core/log.h"
 #include "engine/director/director.h"
 #include "engine/director/view.h"
-#include "engine/store/dictionary.h"
 #include "engine/store/settings_store.h"
+#include "game/app/category_lists.h"
 #include "game/app/category_table.h"
 #include "game/app/game_state.h"
 #include "game/app/routes.h"
@@ -109,8 +109,7 @@ bool Game_App::applicationDidFinishLaunching() {
 
   for (int n = 1; n <= kCategoryCount; ++n) {
     const Category_Row& row = categoryRow(n);
-    *row.level_count =
-        static_cast<int>(engine::Dictionary::createWithContentsOfFile(row.list_file).count());
+    *row.level_count = static_cast<int>(game::categoryList(row).count());
   }
   correctStoredLevels();
 

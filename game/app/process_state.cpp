@@ -1,6 +1,7 @@
-// The game's process state: the globals and the reward flag.
+// The game's process state: the globals, the kept category lists and the reward flag.
 #include "game/app/process_state.h"
 
+#include "game/app/category_lists.h"
 #include "game/app/game_state.h"
 #include "game/play/play_scenes.h"
 
@@ -8,6 +9,7 @@ namespace game {
 
 void resetProcessState() {
   resetGameState();
+  forgetCategoryLists();
   Play_Scene_1::reward.store(false);
 }
 

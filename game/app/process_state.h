@@ -4,8 +4,9 @@
 
 namespace game {
 
-// Every global of the game state back to its initial value and the reward flag down, as in a
-// process that has just started. The engine's own state is ended apart (endEngineProcess).
+// Every global of the game state back to its initial value, the kept category lists dropped and
+// the reward flag down, as in a process that has just started. The engine's own state is ended
+// apart (endEngineProcess).
 void resetProcessState();
 
 }  // namespace game

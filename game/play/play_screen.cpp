@@ -13,8 +13,8 @@
 #include "engine/core/random.h"
 #include "engine/core/string_format.h"
 #include "engine/scene/inspector.h"
-#include "engine/store/dictionary.h"
 #include "engine/store/settings_store.h"
+#include "game/app/category_lists.h"
 #include "game/app/game_state.h"
 #include "game/play/prices.h"
 
@@ -75,7 +75,7 @@ bool Play_Screen::init() {
 
 void Play_Screen::setUpLevel() {
   const Category_Row& r = row();
-  engine::Dictionary list = engine::Dictionary::createWithContentsOfFile(r.list_file);
+  const engine::Dictionary& list = game::categoryList(r);
   if (r.logs_total_count) engine::log("Total count is %d", static_cast<int>(list.count()));
 
   std::string key = engine::stringFormat(r.key_format, *r.progress);

@@ -1,6 +1,7 @@
 // Play screen creation: the category rows, the level set-up (answer, pool, shuffle, log lines),
 // unusable answers, and the layout of slots, tiles and the other nodes.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,33 @@ TEST_F(PlayTest, FruitLevelTwelveUsesKeyAndPictureTwelve) {
   EXPECT_EQ(p->Picture->getFileName(), "Fruit_12.png");
   EXPECT_EQ(p->Progress_Label->getString(), "12/12");
   EXPECT_EQ(logCount("Total count is 12"), 0u);
+}
+
+// The lists are read once per process: a list file changed (or gone) after the launch does not
+// reach the play screens, which still log the kept list's count each time; a new process reads
+// the file again.
+TEST_F(PlayTest, ListsAreReadOncePerProcessAndKept) {
+  writeList(1, {"CAT", "DOG"});
+  launchOnce();
+  writeList(1, {"EMU", "YAK", "APE"});
+  for (int level : {1, 2}) {
+    SCOPED_TRACE(level);
+    CURRENT_STEP_1 = level;
+    logs.clear();
+    Play_Screen* p = open(1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Name_Text, level == 1 ? "CAT" : "DOG");
+    EXPECT_EQ(logCount("Total count is 2"), 1u);
+  }
+  std::remove((assetDir + "/Animal.plist").c_str());
+  CURRENT_STEP_1 = 1;
+  EXPECT_EQ(open(1)->Name_Text, "CAT");
+
+  writeList(1, {"EMU", "YAK", "APE"});
+  restartProcess();
+  launch();
+  EXPECT_EQ(MAX_1, 3);
+  EXPECT_EQ(open(1)->Name_Text, "EMU");
 }
 
 // The set-up's log lines in order, with a scripted pool so every line is known.
