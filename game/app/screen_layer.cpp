@@ -70,10 +70,43 @@ void Screen_Layer::listenToKeys() {
   keys->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) {
     onKeyReleased(key, event);
   };
-  keys->onKeyPressed = [this](engine::KeyCode key, engine::Event*) {
-    if (game::isKeyboardPlay()) onPlayKey(key);
-  };
   getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+  if (!game::isKeyboardPlay() || keyNode_ != nullptr) return;
+  keyNode_ = engine::Node::create();
+  addChild(keyNode_);
+  auto* playKeys = engine::EventListenerKeyboard::create();
+  playKeys->onKeyPressed = [this](engine::KeyCode key, engine::Event*) { playKey(key); };
+  getEventDispatcher()->addEventListenerWithSceneGraphPriority(playKeys, keyNode_);
+}
+
+bool Screen_Layer::takesTaps() const { return touches_ != nullptr && !touches_->isPaused(); }
+
+void Screen_Layer::playKey(engine::KeyCode key) {
+  if (!game::isKeyboardPlay()) return;
+  switch (keyTiming(key)) {
+    case KeyTiming::Now:
+      onPlayKey(key);
+      break;
+    case KeyTiming::Later:
+      // One key waits at a time: pressing it again meanwhile must not make it act twice.
+      if (heldKey_ != engine::KeyCode::KEY_NONE) break;
+      heldKey_ = key;
+      keyNode_->scheduleOnce([this](float) { retryHeldKey(); }, 0.0f, "held_key");
+      break;
+    case KeyTiming::Never:
+      break;
+  }
+}
+
+void Screen_Layer::retryHeldKey() {
+  const engine::KeyCode key = heldKey_;
+  const KeyTiming timing = keyTiming(key);
+  if (timing == KeyTiming::Later) {
+    keyNode_->scheduleOnce([this](float) { retryHeldKey(); }, 0.0f, "held_key");
+    return;
+  }
+  heldKey_ = engine::KeyCode::KEY_NONE;
+  if (timing == KeyTiming::Now) onPlayKey(key);
 }
 
 void Screen_Layer::listenToTouches() {
@@ -88,4 +121,5 @@ void Screen_Layer::listenToTouches() {
     onTouchEnded(touch, event);
   };
   getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+  touches_ = touches;
 }

@@ -8,8 +8,9 @@
 #include "engine/scene/layer.h"
 
 namespace engine {
+class EventListener;
 class Touch;
-}
+}  // namespace engine
 
 // The design resolution every screen is laid out for (portrait).
 constexpr float kDesignWidth = 768;
@@ -34,6 +35,16 @@ class Screen_Layer : public engine::Layer {
   // Keyboard play (switched on by the host): a key pressed, without auto-repeat. Each screen
   // turns the keys it knows into the tap they stand for; others do nothing.
   virtual void onPlayKey(engine::KeyCode /*key*/) {}
+  // When a play key can act: now (onPlayKey), later (it stands for a tap on a button that is
+  // still appearing: it is held and asked again each frame), or never (dropped).
+  enum class KeyTiming { Now, Later, Never };
+  // By default a key acts while the screen takes taps and is dropped while it does not (a
+  // pop-up opening or closing), as a tap then would be.
+  virtual KeyTiming keyTiming(engine::KeyCode /*key*/) const {
+    return takesTaps() ? KeyTiming::Now : KeyTiming::Never;
+  }
+  // Whether the screen's touch listener is asked now (not paused).
+  bool takesTaps() const;
   // Whether letter keys are letters on this screen now (a play screen in play input).
   virtual bool takesLetters() const { return false; }
   // The point a key-standing-for-a-tap touches: the centre of the part of the node's box that
@@ -48,10 +59,19 @@ class Screen_Layer : public engine::Layer {
   engine::Vec2 designPoint(float x, float y) const;
   // Stores the touch, in the layer's coordinates, in Touch_Location.
   void trackTouch(engine::Touch* touch);
-  // A keyboard listener with the layer's scene-graph priority that calls onKeyReleased, and
-  // onPlayKey on key-down when keyboard play is on.
+  // A keyboard listener with the layer's scene-graph priority that calls onKeyReleased. With
+  // keyboard play on, key-downs go to a listener of a child node, which a pop-up's pause of the
+  // layer's listeners leaves alone, so that a key pressed a moment early can wait (keyTiming).
   void listenToKeys();
   // A one-by-one touch listener with the layer's scene-graph priority that calls onTouchBegan,
   // onTouchMoved and onTouchEnded.
   void listenToTouches();
+
+ private:
+  void playKey(engine::KeyCode key);
+  void retryHeldKey();
+
+  engine::EventListener* touches_ = nullptr;  // owned by the dispatcher
+  engine::Node* keyNode_ = nullptr;           // child of the layer
+  engine::KeyCode heldKey_ = engine::KeyCode::KEY_NONE;
 };

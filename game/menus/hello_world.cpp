@@ -71,6 +71,17 @@ void HelloWorld::onPlayKey(engine::KeyCode key) {
   if (keyTouchPoint(Play_Btn, &Touch_Location)) pressAtTouch();
 }
 
+Screen_Layer::KeyTiming HelloWorld::keyTiming(engine::KeyCode key) const {
+  if (key != engine::KeyCode::KEY_ENTER && key != engine::KeyCode::KEY_SPACE) {
+    return KeyTiming::Now;
+  }
+  engine::Vec2 point;
+  if (keyTouchPoint(Play_Btn, &point)) return KeyTiming::Now;
+  // Below the screen until load_btn, then rising.
+  const bool coming = isScheduled("load_btn") || Play_Btn->getNumberOfRunningActions() > 0;
+  return coming ? KeyTiming::Later : KeyTiming::Never;
+}
+
 void HelloWorld::pressAtTouch() {
   if (Play_Btn->getBoundingBox().containsPoint(Touch_Location)) {
     if (MUSIC == 1) {

@@ -43,8 +43,10 @@ class HelloWorld : public Screen_Layer {
  protected:
   HelloWorld() = default;
   ~HelloWorld() override;
-  // Keyboard play: Enter or Space touch the play button, once any part of it is on screen.
+  // Keyboard play: Enter or Space touch the play button once any part of it is on screen;
+  // pressed while it is still to come, they wait for it.
   void onPlayKey(engine::KeyCode key) override;
+  KeyTiming keyTiming(engine::KeyCode key) const override;
 
  private:
   // The touch-down at Touch_Location: a press on the play button clicks, pulses and leaves.

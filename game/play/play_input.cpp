@@ -71,6 +71,20 @@ void Play_Screen::onPlayKey(engine::KeyCode key) {
   }
 }
 
+Screen_Layer::KeyTiming Play_Screen::keyTiming(engine::KeyCode key) const {
+  if (leaving_) return KeyTiming::Never;
+  const bool yes = key == engine::KeyCode::KEY_ENTER || key == engine::KeyCode::KEY_SPACE;
+  const bool no = key == engine::KeyCode::KEY_N;
+  // Solved: NEXT comes with the completion panel.
+  if (yes && isScheduled("LEVEL_COMPLETE")) return KeyTiming::Later;
+  if (takesTaps()) return KeyTiming::Now;
+  // Paused listeners with play input still open: a pop-up is opening (closing, it is shut).
+  if (!Input_Open) return KeyTiming::Never;
+  if (yes) return KeyTiming::Later;
+  if (no && Hint_Popup->getNumberOfRunningActions() > 0) return KeyTiming::Later;
+  return KeyTiming::Never;
+}
+
 bool Play_Screen::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {
   trackTouch(touch);
   // The mode is read once: a row that closes play input does not switch the rows of this touch.

@@ -123,6 +123,9 @@ class Play_Screen : public Screen_Layer {
   // letter and Backspace the tile in the highest filled slot; otherwise Enter or Space touch
   // NEXT, YES or OK, whichever is open, and N touches NO. Each is the tap it stands for.
   void onPlayKey(engine::KeyCode key) override;
+  // Enter or Space pressed while the completion panel or a pop-up is on its way, and N while
+  // the hint pop-up opens, wait until it takes taps; other keys act only while it does.
+  KeyTiming keyTiming(engine::KeyCode key) const override;
   bool takesLetters() const override { return Input_Open && !leaving_; }
 
  private:

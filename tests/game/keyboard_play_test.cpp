@@ -139,17 +139,27 @@ TEST_F(KeyboardPlayTest, InfoPopupOkWithEnter) {
   EXPECT_EQ(COIN_STORE, 25);
 }
 
-TEST_F(KeyboardPlayTest, TitleEnterWaitsForThePlayButtonThenCategoryDigitsOpenPacks) {
+TEST_F(KeyboardPlayTest, TitleEnterPressedEarlyWaitsForThePlayButtonThenCategoryDigitsOpenPacks) {
   launchOnce();
   press(KeyCode::KEY_ENTER);  // the button is still below the screen
+  press(KeyCode::KEY_SPACE);  // pressed again, not knowing why nothing happened
   platform->wait(0.6);
   EXPECT_EQ(screenClass(), "HelloWorld");
   EXPECT_EQ(sound.effectCount("Click_1.mp3"), 0u);
-  platform->wait(1.0);  // it has risen
-  press(KeyCode::KEY_SPACE);
+  // The button rises from 1.0 s (dipping first) and reaches the screen's edge at about 1.3 s:
+  // the held key presses it then, once.
+  int frames = 36;
+  while (sound.effectCount("Click_1.mp3") == 0 && frames < 90) {
+    platform->stepFrames(1);
+    ++frames;
+  }
+  EXPECT_GT(frames, 72);
+  EXPECT_LT(frames, 84) << "pressed on the first frame the button is on screen";
   EXPECT_EQ(sound.effectCount("Click_1.mp3"), 1u);
+  EXPECT_TRUE(engine::Director::getInstance()->isTransitionRunning());
   platform->wait(0.6);
   ASSERT_EQ(screenClass(), "Level_Screen");
+  EXPECT_EQ(sound.effectCount("Click_1.mp3"), 1u);
   EXPECT_FALSE(game::isTypingLetters());
 
   sound.clear();
@@ -158,6 +168,87 @@ TEST_F(KeyboardPlayTest, TitleEnterWaitsForThePlayButtonThenCategoryDigitsOpenPa
   EXPECT_EQ(sound.effectCount("magic_effect.mp3"), 1u);
   platform->wait(1.2);
   EXPECT_EQ(screenClass(), "Play_Scene_3");
+}
+
+// A key standing for a pop-up's button, pressed while the pop-up opens, acts on the first frame
+// it takes taps; a tap at that moment would have done nothing, and still does.
+TEST_F(KeyboardPlayTest, PopupKeysPressedWhileItOpensActOnceItIsOpen) {
+  struct Case {
+    const char* what;
+    int coins;  // 25: the reveal opens the info pop-up
+    bool infoPopup;
+    KeyCode key;
+    const char* host;  // the host call the key leads to, if any
+  } cases[] = {
+      {"hint pop-up, Enter is YES", 1000, false, KeyCode::KEY_ENTER, "showChartBoostRewardVideo"},
+      {"hint pop-up, N is NO", 1000, false, KeyCode::KEY_N, nullptr},
+      {"info pop-up, Space is OK", 25, true, KeyCode::KEY_SPACE, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gametest::FakeHostVm host(playtest::playHostMethods());
+    COIN_STORE = c.coins;
+    Play_Screen* p = openCat();
+    tapNode(c.infoPopup ? p->Name_Hint_Btn : p->Coin_Frame);
+    seconds(0.4);
+    sound.clear();
+    press(c.key);
+    press(c.key);
+    seconds(0.5);
+    EXPECT_EQ(sound.effectCount("Click_2.mp3"), 0u) << "still opening";
+    EXPECT_TRUE(p->Input_Open);
+    seconds(0.2);
+    EXPECT_EQ(sound.effectCount("Click_2.mp3"), 1u) << "the button's click, once";
+    seconds(2.0);
+    EXPECT_TRUE(p->Input_Open) << "the pop-up closed again";
+    EXPECT_EQ(host.calls(), c.host ? std::vector<std::string>{c.host} : std::vector<std::string>{});
+    EXPECT_EQ(COIN_STORE, c.coins);
+  }
+}
+
+TEST_F(KeyboardPlayTest, KeysThatStandForNoButtonOnTheWayAreDroppedAsBefore) {
+  // N while the info pop-up opens: it has no NO.
+  COIN_STORE = 25;
+  Play_Screen* p = openCat();
+  tapNode(p->Name_Hint_Btn);
+  seconds(0.4);
+  press(KeyCode::KEY_N);
+  type("C");
+  seconds(0.8);
+  ASSERT_FALSE(p->Input_Open) << "the info pop-up is open";
+  sound.clear();
+  seconds(0.5);
+  EXPECT_TRUE(sound.calls().empty());
+  EXPECT_EQ(p->Filled_Count, 0);
+  // Enter while it closes: nothing to come.
+  press(KeyCode::KEY_ENTER);
+  seconds(0.3);
+  press(KeyCode::KEY_ENTER);
+  seconds(1.0);
+  EXPECT_TRUE(p->Input_Open);
+  EXPECT_EQ(sound.effectCount("Click_2.mp3"), 1u) << "only OK, the first Enter";
+}
+
+TEST_F(KeyboardPlayTest, EnterRightAfterTheAnswerIsNextOnceThePanelIsUpUnlessTheScreenIsLeft) {
+  Play_Screen* p = openCat();
+  type("CAT");
+  press(KeyCode::KEY_ENTER);
+  seconds(0.5);
+  EXPECT_FALSE(engine::Director::getInstance()->isTransitionRunning());
+  seconds(0.6);
+  EXPECT_TRUE(engine::Director::getInstance()->isTransitionRunning()) << "NEXT, as the panel came";
+  seconds(0.6);
+  ASSERT_NE(play(), p);
+
+  // Held, then the screen is left by the back key: the new screen never sees the key.
+  spell(play()->Name_Text);
+  ASSERT_FALSE(play()->Input_Open);
+  press(KeyCode::KEY_ENTER);
+  platform->key(KeyCode::KEY_BACK);
+  platform->stepFrames(1);
+  seconds(1.5);
+  EXPECT_EQ(screenClass(), "Level_Screen");
+  EXPECT_FALSE(engine::Director::getInstance()->isTransitionRunning());
 }
 
 TEST_F(KeyboardPlayTest, SwitchedOffTheKeysAreIgnoredAsOnThePhone) {

@@ -30,7 +30,7 @@ def check_eq(actual, expected, what):
 class Sim:
     """One picname-sim process; commands go in one a line, dumps come back one a line."""
 
-    def __init__(self, binary, assets, data=None, host="none", seed=1, screen=None):
+    def __init__(self, binary, assets, data=None, host="none", seed=1, screen=None, options=()):
         self.own_data = data is None
         self.data = data or tempfile.mkdtemp(prefix="picname-journey-")
         args = [binary, "--assets", assets, "--data", self.data, "--host", host]
@@ -38,6 +38,7 @@ class Sim:
             args += ["--seed", str(seed)]
         if screen:
             args += ["--screen", screen]
+        args += list(options)
         # A file, not a pipe: whatever the sim writes there can never block it.
         self.stderr = tempfile.TemporaryFile(mode="w+")
         self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
