@@ -190,7 +190,8 @@ bool paintPage(const std::vector<PlacedImage>& images, int pageW, int pageH,
       std::vector<uint8_t> data;
       if (FileUtils::getInstance()->getData(image->file, data)) {
         // A band of rows at a time, each with the part of the border beside it: the image is
-        // never whole in memory.
+        // never whole in memory as RGBA (the decoder keeps only its inflated rows, about a byte a
+        // pixel for a palette image).
         const bool fits = Texture::decodePngBands(
             data.data(), data.size(), kBandRows,
             [&](int pw, int ph, int row, int rows, const uint8_t* band) {

@@ -289,7 +289,10 @@ const std::vector<Session::Command>& Session::commands() {
        },
        "the host calls the reward callback N times (default 1) from a thread other than the "
        "render thread (with `--host jvm`: the stand-in's own Java thread, which calls the native "
-       "`coinReward`); returns when those calls have returned"},
+       "`coinReward`); returns when those calls have returned. Each call raises the game's "
+       "reward flag, and a play screen's next frame credits 100 coins once and lowers it: N "
+       "calls before one frame count once, and calls made away from a play screen wait for the "
+       "next one"},
       {{"restart"},
        "",
        true,

@@ -334,7 +334,7 @@ GLES2Renderer::Uploaded* GLES2Renderer::textureFor(Texture* texture) {
     glBindTexture(GL_TEXTURE_2D, found->second.handle);
     return &found->second;
   }
-  // A painted texture (an atlas page) goes up piece by piece, never whole in memory.
+  // A painted texture (an atlas page) goes up piece by piece, never whole in memory as RGBA.
   const bool painted = texture->getPixels().empty() && texture->hasPainter();
   // Pixels dropped after an earlier upload come back (e.g. after a lost context).
   if (!painted && !texture->ensurePixels()) return nullptr;

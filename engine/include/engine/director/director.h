@@ -45,7 +45,8 @@ class Director {
   void setView(View* view);
   // The view set last; nullptr before the platform or the game sets one.
   View* getView() const { return view_; }
-  // The frame-statistics overlay switch (off by default); kept for the game, which asks for it.
+  // Whether frame statistics are asked for (off by default). Only recorded: the game switches
+  // them off at launch, and no host draws statistics.
   void setDisplayStats(bool on) { displayStats_ = on; }
   bool isDisplayStats() const { return displayStats_; }
   // Seconds per frame the game asks for (default 1/60); the platform's clock decides.
