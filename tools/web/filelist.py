@@ -24,6 +24,9 @@ TITLE = {'index.html', 'picname.js', 'picname.wasm', 'picname.data'}
 
 
 def main():
+    if len(sys.argv) == 2 and sys.argv[1] in ('-h', '--help'):
+        print(__doc__.strip())
+        return
     if len(sys.argv) != 2:
         sys.exit('usage: tools/web/filelist.py SITE_DIR')
     site = sys.argv[1]
