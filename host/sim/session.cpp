@@ -27,8 +27,8 @@
 #include "host/harness/temp_dir.h"
 #include "host/native/native_host.h"
 #include "host/sim/kill_switch.h"
-#include "host/sim/screen_report.h"
-#include "host/sim/state_json.h"
+#include "host/state/screen_report.h"
+#include "host/state/state_json.h"
 
 #if PICNAME_SIM_JVM
 #include "host/sim/jvm_host.h"

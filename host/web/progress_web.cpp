@@ -9,7 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/store/settings_store.h"
 #include "host/progress/progress_file.h"
-#include "host/sim/state_json.h"
+#include "host/state/state_json.h"
 
 namespace {
 

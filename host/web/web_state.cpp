@@ -11,7 +11,7 @@
 #include "engine/director/view.h"
 #include "engine/platform/web/local_storage_backend.h"
 #include "engine/store/settings_store.h"
-#include "host/sim/screen_report.h"
+#include "host/state/screen_report.h"
 
 namespace web {
 

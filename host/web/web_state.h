@@ -11,7 +11,7 @@
 
 #include "engine/audio/sound_engine.h"
 #include "engine/core/log.h"
-#include "host/sim/state_json.h"
+#include "host/state/state_json.h"
 
 namespace web {
 

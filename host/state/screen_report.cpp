@@ -1,6 +1,6 @@
 // ScreenReport: the running screen's named nodes and members as JSON, and node geometry in the
 // screen's coordinates.
-#include "host/sim/screen_report.h"
+#include "host/state/screen_report.h"
 
 #include <cstring>
 

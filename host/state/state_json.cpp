@@ -1,5 +1,5 @@
 // State JSON: the dump's event objects and common fields, for the scripted host and the page.
-#include "host/sim/state_json.h"
+#include "host/state/state_json.h"
 
 #include <map>
 
@@ -8,7 +8,7 @@
 #include "engine/store/settings_text.h"
 #include "game/app/game_state.h"
 #include "game/play/play_scenes.h"
-#include "host/sim/screen_report.h"
+#include "host/state/screen_report.h"
 
 namespace sim {
 

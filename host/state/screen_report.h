@@ -9,7 +9,7 @@
 
 #include "engine/core/geometry.h"
 #include "engine/scene/inspector.h"
-#include "host/sim/state_json.h"
+#include "host/state/state_json.h"
 
 namespace engine {
 class Node;
