@@ -36,6 +36,14 @@ std::string plist(const std::string& body) {
          "\n</plist>\n";
 }
 
+// `depth` arrays, each inside the one before.
+std::string nestedArrays(int depth) {
+  std::string xml;
+  for (int i = 0; i < depth; ++i) xml += "<array>";
+  for (int i = 0; i < depth; ++i) xml += "</array>";
+  return xml;
+}
+
 TEST_F(PlistTest, ReadsEveryValueKindFromAFile) {
   Dictionary d = Dictionary::createWithContentsOfFile("plist_values.plist");
   EXPECT_TRUE(logs.entries().empty());
@@ -61,6 +69,13 @@ TEST_F(PlistTest, ReadsEveryValueKindFromAFile) {
 }
 
 TEST_F(PlistTest, NestedDictionariesAndArrays) {
+  // As deep as the parser goes: 256 arrays inside the root dictionary.
+  engine::ValueMap deep;
+  std::string error;
+  EXPECT_TRUE(Dictionary::parsePlist(
+      "<plist><dict><key>n</key>" + nestedArrays(256) + "</dict></plist>", deep, &error))
+      << error;
+
   Dictionary d = Dictionary::createWithContentsOfFile("plist_values.plist");
   const Value* nested = d.objectForKey("nested");
   ASSERT_NE(nested, nullptr);
@@ -112,6 +127,9 @@ TEST_F(PlistTest, MalformedTextIsRejectedWithItsLineNumber) {
   };
   const std::string head = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n";
   const Case cases[] = {
+      // One level deeper than the parser's limit (the root dictionary is level 0).
+      {"arrays nested 257 deep",
+       head + "<dict><key>n</key>" + nestedArrays(257) + "</dict></plist>", 3},
       {"empty file", "", 1},
       {"plain text", "hello", 1},
       {"no plist element", "<?xml version=\"1.0\"?>\n<dict></dict>\n", 2},

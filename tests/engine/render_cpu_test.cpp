@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -146,6 +147,23 @@ std::vector<uint8_t> writtenPng(int w, int h, int channels) {
   return out;
 }
 
+// A small PNG whose every row but the first uses the one filter given (0 none .. 4 Paeth). Its
+// samples are multiples of 10 from 80 to 120, so the Paeth predictor's distances often tie
+// (left 80, above 110, corner 100 ties left with corner).
+std::vector<uint8_t> filteredPng(int channels, int filter) {
+  const int w = 9, h = 7;
+  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * channels);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = static_cast<uint8_t>(80 + 10 * ((i * 2654435761u >> 7) % 5u));
+  stbi_write_force_png_filter = filter;
+  int length = 0;
+  unsigned char* png = stbi_write_png_to_mem(pixels.data(), w * channels, w, h, channels, &length);
+  stbi_write_force_png_filter = -1;
+  std::vector<uint8_t> out(png, png + length);
+  STBIW_FREE(png);
+  return out;
+}
+
 // The same file with a chunk put right after its header.
 std::vector<uint8_t> withChunk(std::vector<uint8_t> png, const char* tag,
                                const std::vector<uint8_t>& body) {
@@ -171,6 +189,12 @@ TEST_F(RenderCpuTest, BandedDecodingGivesTheWholeDecodersPixels) {
   for (int channels = 1; channels <= 4; ++channels)
     files.emplace_back("written, channels " + std::to_string(channels),
                        writtenPng(37, 23, channels));
+  for (int channels = 1; channels <= 4; ++channels) {
+    for (int filter = 0; filter <= 4; ++filter)
+      files.emplace_back(
+          "filter " + std::to_string(filter) + ", channels " + std::to_string(channels),
+          filteredPng(channels, filter));
+  }
   // Colour keys: a grey and an RGB value whose pixels turn clear.
   files.emplace_back("grey key", withChunk(writtenPng(37, 23, 1), "tRNS", {0, 0}));
   const std::vector<uint8_t> rgb = writtenPng(37, 23, 3);
@@ -1105,6 +1129,32 @@ TEST_F(RenderCpuTest, AGlyphPageThatFillsUpGrowsAndKeepsItsGlyphs) {
   EXPECT_GT(before, 0);
   EXPECT_EQ(coverage(big, *big->glyph('A')), before) << "the same glyph where it now lies";
   EXPECT_GT(big->glyph('Z')->width, 0) << "all of them found room";
+
+  // Every two glyphs on the page, of either size, keep a clear pixel between them: linear
+  // filtering at a glyph's edge never picks up its neighbour.
+  for (int c = 'A'; c <= 'Z'; ++c) small->glyph(c);
+  struct Box {
+    int x0, y0, x1, y1;
+  };
+  std::vector<Box> boxes;
+  const float pw = static_cast<float>(big->texture()->getWidth());
+  const float ph = static_cast<float>(big->texture()->getHeight());
+  for (GlyphAtlas* atlas : {big, small}) {
+    for (int c = 'A'; c <= 'Z'; ++c) {
+      const GlyphAtlas::Glyph* g = atlas->glyph(c);
+      boxes.push_back(
+          {static_cast<int>(std::lround(g->u0 * pw)), static_cast<int>(std::lround(g->v0 * ph)),
+           static_cast<int>(std::lround(g->u1 * pw)), static_cast<int>(std::lround(g->v1 * ph))});
+    }
+  }
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    for (size_t j = i + 1; j < boxes.size(); ++j) {
+      const Box &a = boxes[i], &b = boxes[j];
+      const int gapX = std::max(b.x0 - a.x1, a.x0 - b.x1);
+      const int gapY = std::max(b.y0 - a.y1, a.y0 - b.y1);
+      EXPECT_TRUE(gapX >= 1 || gapY >= 1) << "glyphs " << i << " and " << j;
+    }
+  }
 }
 
 TEST_F(RenderCpuTest, FontMeasuresWidestLineAndLineCount) {

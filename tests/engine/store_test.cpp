@@ -381,6 +381,13 @@ std::vector<std::pair<std::string, std::string>> damagedTexts() {
          t.replace(t.find("end 2 "), 6, "end 3 ");
          return t;
        }()},
+      // The count is outside the checksum: one too few with the checksum intact.
+      {"count short by one",
+       [&] {
+         std::string t = good;
+         t.replace(t.find("end 2 "), 6, "end 1 ");
+         return t;
+       }()},
       {"duplicate key", "picname-settings 1\nA 1\nA 1\nend 2 00000000\n"},
   };
   // Every cut of the good file short of its full length is a torn write.

@@ -102,6 +102,7 @@ TEST_F(AppTest, SecondLaunchWritesNothingAndGetsTheStoredValuesBack) {
   launch();
   storeNow(COIN_STORE_KEY, 1240);
   storeNow(CURRENT_STEP_3_KEY, 7);
+  storeNow(CURRENT_STEP_1_KEY, 3);  // the last of pack 1's three levels
   restartProcess();
   storeOps.clear();
 
@@ -110,7 +111,7 @@ TEST_F(AppTest, SecondLaunchWritesNothingAndGetsTheStoredValuesBack) {
   EXPECT_EQ(ONE_TIME_LOAD, 1);
   EXPECT_EQ(COIN_STORE, 1240);
   EXPECT_EQ(CURRENT_STEP_3, 7);
-  EXPECT_EQ(CURRENT_STEP_1, 1);
+  EXPECT_EQ(CURRENT_STEP_1, 3);
   EXPECT_EQ(CURRENT_STEP_5, 1);
   EXPECT_EQ(screenClass(), "HelloWorld");
 }
