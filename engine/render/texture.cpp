@@ -15,6 +15,22 @@
 // also holds inside the decoder.
 #define STBI_ONLY_PNG
 #define STBI_MAX_DIMENSIONS 4096
+// Every buffer the decoder takes starts zeroed and grows zeroed: a damaged stream that copies
+// from bytes it never wrote (deflate distance codes 30 and 31 read as distance 0) then gives
+// zeros, as the row decoder's zero-filled buffer does, never what the memory held before.
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC_SIZED(p, oldSize, newSize) engine::zeroGrown(p, oldSize, newSize)
+#define STBI_FREE(p) std::free(p)
+namespace engine {
+namespace {
+void* zeroGrown(void* p, size_t oldSize, size_t newSize) {
+  void* grown = std::realloc(p, newSize);
+  if (grown != nullptr && newSize > oldSize)
+    std::memset(static_cast<uint8_t*>(grown) + oldSize, 0, newSize - oldSize);
+  return grown;
+}
+}  // namespace
+}  // namespace engine
 #include <stb_image.h>
 
 namespace engine {
@@ -149,6 +165,8 @@ struct PngFacts {
   uint8_t colorType = 0;
   bool hasTransparency = false;  // a tRNS chunk with an entry below 255
   bool hasEmptyIdat = false;
+  int plteChunks = 0;
+  uint32_t plteLength = 0, trnsLength = 0;  // of the first PLTE and tRNS chunks
 };
 
 // The checks made before decoding: signature, header, size cap, every chunk inside the file.
@@ -178,7 +196,10 @@ std::string checkPng(const uint8_t* data, size_t size, PngFacts& facts) {
         facts.hasEmptyIdat || (length == 0 && std::memcmp(data + at + 4, "IDAT", 4) == 0);
     const uint64_t next = at + 12 + uint64_t{length};
     if (next > size) return "damaged PNG (a chunk runs past the end of the file)";
+    if (std::memcmp(data + at + 4, "PLTE", 4) == 0 && facts.plteChunks++ == 0)
+      facts.plteLength = length;
     if (std::memcmp(data + at + 4, "tRNS", 4) == 0) {
+      if (facts.trnsLength == 0) facts.trnsLength = length;
       for (uint32_t i = 0; i < length && !facts.hasTransparency; ++i)
         facts.hasTransparency = data[at + 8 + i] != 255 || facts.colorType != 3;
     }
@@ -256,25 +277,40 @@ bool Texture::decodePng(const uint8_t* data, size_t size, const DecodedUse& use,
   PngFacts facts;
   const std::string refusal = checkPng(data, size, facts);
   if (!refusal.empty()) return refuse(refusal);
-  auto emptyIdat = [&](size_t at) {
-    return be32(data + at) == 0 && std::memcmp(data + at + 4, "IDAT", 4) == 0;
-  };
-  const bool hasEmptyIdat = facts.hasEmptyIdat;
-  std::vector<uint8_t> stripped;
-  if (hasEmptyIdat) {
-    stripped.assign(data, data + 8);
+  // The whole-image decoder is given a copy without empty IDAT chunks (it copies from them to a
+  // null buffer) and with a short palette filled up to 256 entries of opaque black: it keeps the
+  // palette in memory it never clears, so an index past the entries would give whatever that
+  // memory held (the row decoder, and other decoders, give opaque black). A tRNS chunk longer
+  // than the palette is left for the decoder to refuse. Chunk CRCs are not checked by it.
+  const uint32_t entries = facts.plteLength / 3;
+  const bool padPalette = facts.colorType == 3 && facts.plteChunks == 1 && entries > 0 &&
+                          entries < 256 && facts.plteLength % 3 == 0 &&
+                          facts.trnsLength <= entries;
+  std::vector<uint8_t> prepared;
+  if (facts.hasEmptyIdat || padPalette) {
+    prepared.assign(data, data + 8);
     size_t at = 8;
     for (; at + 12 <= size;) {
-      const uint64_t next = at + 12 + uint64_t{be32(data + at)};
+      const uint32_t length = be32(data + at);
+      const uint64_t next = at + 12 + uint64_t{length};
       if (next > size) break;
-      if (!emptyIdat(at)) stripped.insert(stripped.end(), data + at, data + next);
+      const uint8_t* tag = data + at + 4;
+      if (length == 0 && std::memcmp(tag, "IDAT", 4) == 0) {
+        // left out
+      } else if (padPalette && std::memcmp(tag, "PLTE", 4) == 0) {
+        const uint8_t full[4] = {0, 0, 3, 0};  // 768: 256 entries
+        prepared.insert(prepared.end(), full, full + 4);
+        prepared.insert(prepared.end(), tag, tag + 4 + length);
+        prepared.insert(prepared.end(), size_t{768} - length, 0);
+        prepared.insert(prepared.end(), data + next - 4, data + next);
+      } else {
+        prepared.insert(prepared.end(), data + at, data + next);
+      }
       at = static_cast<size_t>(next);
     }
-    stripped.insert(stripped.end(), data + at, data + size);
-  }
-  if (!stripped.empty()) {
-    data = stripped.data();
-    size = stripped.size();
+    prepared.insert(prepared.end(), data + at, data + size);
+    data = prepared.data();
+    size = prepared.size();
   }
   int w = 0, h = 0, channels = 0;
   stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);

@@ -1,10 +1,10 @@
-// PNG files through stb_image_write / stb_image, compiled privately here (static linkage) so they
-// never clash with the engine's own image decoder.
+// PNG files: written through stb_image_write (compiled privately here, static linkage), read
+// through the engine's one checked decoder, the one every texture goes through.
 #include "engine/render/gl/png_writer.h"
 
-#include <cstdio>
-
+#include "engine/core/file_utils.h"
 #include "engine/core/log.h"
+#include "engine/render/texture.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -15,11 +15,6 @@
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#include <stb_image.h>
 #pragma GCC diagnostic pop
 
 namespace engine {
@@ -40,22 +35,15 @@ bool writePngFile(const std::string& path, int width, int height,
 bool readPngFile(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba) {
   rgba.clear();
   width = height = 0;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
   std::vector<uint8_t> bytes;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  std::fclose(f);
-  int comp = 0;
-  stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
-                                          &height, &comp, 4);
-  if (!pixels) {
+  std::string why;
+  if (!FileUtils::getInstance()->getData(path, bytes)) return false;
+  if (!Texture::decodePngPixels(bytes.data(), bytes.size(), width, height, rgba, &why)) {
+    logWarning("png: %s: %s", path.c_str(), why.c_str());
     width = height = 0;
+    rgba.clear();
     return false;
   }
-  rgba.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
-  stbi_image_free(pixels);
   return true;
 }
 
