@@ -284,8 +284,7 @@ bool Texture::decodePng(const uint8_t* data, size_t size, const DecodedUse& use,
   // than the palette is left for the decoder to refuse. Chunk CRCs are not checked by it.
   const uint32_t entries = facts.plteLength / 3;
   const bool padPalette = facts.colorType == 3 && facts.plteChunks == 1 && entries > 0 &&
-                          entries < 256 && facts.plteLength % 3 == 0 &&
-                          facts.trnsLength <= entries;
+                          entries < 256 && facts.plteLength % 3 == 0 && facts.trnsLength <= entries;
   std::vector<uint8_t> prepared;
   if (facts.hasEmptyIdat || padPalette) {
     prepared.assign(data, data + 8);

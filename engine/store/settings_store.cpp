@@ -2,7 +2,6 @@
 // disk in a checksummed text form, replaced atomically so a crash leaves the old or the new file.
 #include "engine/store/settings_store.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,10 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/store/settings_text.h"
+#include "engine/store/small_file.h"
 
 namespace engine {
 
@@ -50,57 +49,6 @@ bool makeDirs(const std::string& dir) {
   return false;
 }
 
-std::string baseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-enum class ReadResult { Ok, Missing, NotRegular, TooLarge, Failed };
-
-// Reads a regular file (links followed) of at most maxBytes. The open never blocks (a FIFO at the
-// path is refused, not waited on); errno tells why when it fails.
-ReadResult readRegularFile(const std::string& path, size_t maxBytes, std::string& out) {
-  out.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0)
-    return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::Missing : ReadResult::Failed;
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    int saved = errno;
-    close(fd);
-    errno = saved;
-    return ReadResult::Failed;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    close(fd);
-    return ReadResult::NotRegular;
-  }
-  if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
-    close(fd);
-    return ReadResult::TooLarge;
-  }
-  char buf[8192];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      int saved = errno;
-      close(fd);
-      errno = saved;
-      return ReadResult::Failed;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-    if (out.size() > maxBytes) {  // grew while being read
-      close(fd);
-      out.clear();
-      return ReadResult::TooLarge;
-    }
-  }
-  close(fd);
-  return ReadResult::Ok;
-}
-
 // Where a write to path must go: path itself, or, when path is a symbolic link (to a link ...),
 // the file it finally names, which may not exist yet. False for a loop of links.
 bool resolveLinks(const std::string& path, std::string& target) {
@@ -116,23 +64,6 @@ bool resolveLinks(const std::string& path, std::string& target) {
   }
   errno = ELOOP;
   return false;
-}
-
-// Removes "<name>.tmp.<pid>" files a killed save left beside the file.
-void removeLeftovers(const std::string& file) {
-  const std::string dir = dirName(file);
-  const std::string prefix = baseName(file) + ".tmp.";
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return;
-  std::vector<std::string> leftovers;
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-        name.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
-      leftovers.push_back(dir + "/" + name);
-  }
-  closedir(d);
-  for (const auto& f : leftovers) unlink(f.c_str());
 }
 
 bool exists(const std::string& path) {
@@ -183,24 +114,23 @@ std::string FileStoreBackend::defaultPath(const std::string& folder, const std::
 StoreBackend::Fetch FileStoreBackend::fetch(std::string& text, std::string& why) {
   std::string target;
   if (resolveLinks(path_, target)) {
-    removeLeftovers(target);
-    if (target != path_) removeLeftovers(path_);
+    removeSmallFileLeftovers(target);
+    if (target != path_) removeSmallFileLeftovers(path_);
   }
-  switch (readRegularFile(path_, kMaxFileBytes, text)) {
-    case ReadResult::Ok:
+  std::string detail;
+  switch (readSmallFile(path_, kMaxFileBytes, text, detail)) {
+    case SmallFileRead::Ok:
       return Fetch::Text;
     // First run: nothing stored yet (ENOTDIR: a file stands where a directory on the path
     // should be, so there is no store file either; the flush reports that place).
-    case ReadResult::Missing:
+    case SmallFileRead::Missing:
       return Fetch::Absent;
-    case ReadResult::NotRegular:
-      why = "not a regular file";
+    case SmallFileRead::NotRegular:
+    case SmallFileRead::TooLarge:
+      why = detail;
       break;
-    case ReadResult::TooLarge:
-      why = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
-      break;
-    case ReadResult::Failed:
-      why = std::string("unreadable: ") + std::strerror(errno);
+    case SmallFileRead::Failed:
+      why = "unreadable: " + detail;
       break;
   }
   text.clear();

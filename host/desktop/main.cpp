@@ -198,6 +198,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     const std::string store = engine::DesktopPlatform::settingsPath(cl.options);
+    // The packs' level counts come from the assets the game would play with.
+    engine::FileUtils::getInstance()->setAssetRoot(cl.options.assetsDir);
     return cl.exportFile.empty() ? desktop::importProgress(store, cl.importFile, cl.yes)
                                  : desktop::exportProgress(store, cl.exportFile);
   }

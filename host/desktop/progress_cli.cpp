@@ -2,90 +2,27 @@
 // progress file's; this side reads and writes files and asks on the terminal.
 #include "host/desktop/progress_cli.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <memory>
 
 #include "engine/store/settings_store.h"
 #include "engine/store/settings_text.h"
+#include "engine/store/small_file.h"
 #include "host/progress/progress_file.h"
 
 namespace desktop {
 
 namespace {
 
-// Reads at most limit + 1 bytes, so an oversized file is recognised without reading it all.
-// missing is set when there is no such file.
-bool readFile(const std::string& path, std::string& out, size_t limit, std::string& error,
-              bool* missing = nullptr) {
-  out.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (missing) *missing = errno == ENOENT;
-    error = std::strerror(errno);
-    return false;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    error = "not a regular file";
-    return false;
-  }
-  char buf[4096];
-  while (out.size() <= limit) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = std::strerror(errno);
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-  return true;
-}
-
-// Temporary file, fsync, rename: a crash leaves the old file or the new one.
-bool writeFileAtomically(const std::string& path, const std::string& text, std::string& error) {
-  const std::string tmp = path + ".tmp." + std::to_string(static_cast<long>(getpid()));
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0)
-      ok = false;
-    else
-      done += static_cast<size_t>(n);
-  }
-  if (ok && fsync(fd) != 0) ok = false;
-  int saved = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) {
-    unlink(tmp.c_str());
-    error = std::strerror(saved);
-  }
-  return ok;
+// The same file, links followed (a hard link or a link to it included).
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 bool confirmOnTerminal(const std::vector<std::string>& lowered) {
@@ -103,10 +40,17 @@ bool confirmOnTerminal(const std::vector<std::string>& lowered) {
 int exportProgress(const std::string& storePath, const std::string& file) {
   std::string text;
   std::string error;
+  if (sameFile(file, storePath)) {
+    std::fprintf(stderr, "picname: cannot write %s: it is the game's own settings file\n",
+                 file.c_str());
+    return 1;
+  }
   // The settings file is only read: a damaged one is left where it is for the game to set aside.
-  bool missing = false;
-  if (!readFile(storePath, text, 1 << 20, error, &missing)) {
-    if (missing) error = "no progress yet (the game has not been started with it)";
+  const engine::SmallFileRead got =
+      engine::readSmallFile(storePath, engine::FileStoreBackend::kMaxFileBytes, text, error);
+  if (got != engine::SmallFileRead::Ok) {
+    if (got == engine::SmallFileRead::Missing)
+      error = "no progress yet (the game has not been started with it)";
     std::fprintf(stderr, "picname: cannot export from %s: %s\n", storePath.c_str(), error.c_str());
     return 1;
   }
@@ -117,29 +61,48 @@ int exportProgress(const std::string& storePath, const std::string& file) {
                  why.c_str());
     return 1;
   }
-  progress::Progress p;
-  if (!progress::fromStore(values, p, error)) {
+  progress::Progress stored;
+  if (!progress::fromStore(values, stored, error)) {
     std::fprintf(stderr, "picname: cannot export from %s: %s\n", storePath.c_str(), error.c_str());
     return 1;
   }
-  if (!writeFileAtomically(file, progress::write(p), error)) {
+  // What the game's next launch would play, so that the file's import accepts it.
+  int counts[5];
+  progress::installedLevelCounts(counts);
+  std::vector<std::string> notes;
+  const progress::Progress p = progress::repaired(stored, counts, notes);
+  if (!engine::replaceSmallFile(file, progress::write(p), error)) {
     std::fprintf(stderr, "picname: cannot write %s: %s\n", file.c_str(), error.c_str());
     return 1;
   }
-  std::printf("picname: progress written to %s (%s)\n", file.c_str(),
-              progress::describe(p).c_str());
+  std::string repairs;
+  for (const std::string& note : notes) repairs += (repairs.empty() ? "" : ", ") + note;
+  std::printf(
+      "picname: progress written to %s (%s)%s%s\n", file.c_str(), progress::describe(p).c_str(),
+      repairs.empty() ? "" : "; written as the game's launch repairs them: ", repairs.c_str());
   return 0;
 }
 
 int importProgress(const std::string& storePath, const std::string& file, bool yes) {
   std::string text;
   std::string error;
-  if (!readFile(file, text, progress::kMaxFileBytes, error)) {
+  const engine::SmallFileRead got =
+      engine::readSmallFile(file, progress::kMaxFileBytes, text, error);
+  if (got == engine::SmallFileRead::TooLarge) {
+    std::fprintf(stderr,
+                 "picname: %s refused: not a picname progress file (%s, too large); "
+                 "nothing changed\n",
+                 file.c_str(), error.c_str());
+    return 1;
+  }
+  if (got != engine::SmallFileRead::Ok) {
     std::fprintf(stderr, "picname: cannot read %s: %s\n", file.c_str(), error.c_str());
     return 1;
   }
   progress::Progress incoming;
-  if (!progress::read(text, incoming, error)) {
+  int counts[5];
+  progress::installedLevelCounts(counts);
+  if (!progress::read(text, incoming, error) || !progress::checkLevels(incoming, counts, error)) {
     std::fprintf(stderr, "picname: %s refused: %s; nothing changed\n", file.c_str(), error.c_str());
     return 1;
   }

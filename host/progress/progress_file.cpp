@@ -2,6 +2,7 @@
 // header, key lines and checksummed closing line), so both share one format and one checksum.
 #include "host/progress/progress_file.h"
 
+#include "engine/store/dictionary.h"
 #include "engine/store/settings_store.h"
 #include "engine/store/settings_text.h"
 #include "game/app/category_table.h"
@@ -123,6 +124,38 @@ bool read(const std::string& text, Progress& out, std::string& error) {
   }
   out = p;
   return true;
+}
+
+void installedLevelCounts(int counts[5]) {
+  for (int i = 0; i < 5; ++i)
+    counts[i] = static_cast<int>(
+        engine::Dictionary::createWithContentsOfFile(categoryRow(i + 1).list_file).count());
+}
+
+bool checkLevels(const Progress& p, const int counts[5], std::string& error) {
+  for (int i = 0; i < 5; ++i) {
+    if (counts[i] >= 1 && p.steps[i] > counts[i]) {
+      error = std::string(categoryRow(i + 1).category) + " level " + std::to_string(p.steps[i]) +
+              " is past the pack's " + std::to_string(counts[i]) + " levels";
+      return false;
+    }
+  }
+  return true;
+}
+
+Progress repaired(const Progress& p, const int counts[5], std::vector<std::string>& notes) {
+  Progress out = p;
+  if (out.coins < 0) {
+    notes.push_back("coins " + std::to_string(out.coins) + " as 0");
+    out.coins = 0;
+  }
+  for (int i = 0; i < 5; ++i) {
+    if (out.steps[i] >= 1 && (counts[i] < 1 || out.steps[i] <= counts[i])) continue;
+    notes.push_back(std::string(categoryRow(i + 1).category) + " level " +
+                    std::to_string(out.steps[i]) + " as 1");
+    out.steps[i] = 1;
+  }
+  return out;
 }
 
 std::vector<std::string> lowered(const Progress& current, const Progress& incoming) {

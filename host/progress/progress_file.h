@@ -38,6 +38,19 @@ std::string write(const Progress& p);
 // or values the game cannot use (negative coins, a level below 1); out is then unchanged.
 bool read(const std::string& text, Progress& out, std::string& error);
 
+// The installed packs' level counts, counted as the game counts them at launch (the entries of
+// each pack's list among the assets FileUtils reads); 0 for a pack whose list is missing.
+void installedLevelCounts(int counts[5]);
+
+// False, with a one-line reason in error, when a level lies past its pack's count (a pack
+// counted 0 is not checked: the game leaves such a pack's level as it is).
+bool checkLevels(const Progress& p, const int counts[5], std::string& error);
+
+// What the store holds made into what read() and checkLevels() accept, as the game's launch
+// repairs a store: a level below 1 or past its pack's count is 1, negative coins are 0 in the
+// file. notes gets one phrase per change ("Animal level 0 as 1", "coins -5000 as 0").
+Progress repaired(const Progress& p, const int counts[5], std::vector<std::string>& notes);
+
 // What importing incoming over current would lower, one phrase each ("coins 1200 -> 1000",
 // "Fruit level 7 -> 2"); empty when nothing goes down.
 std::vector<std::string> lowered(const Progress& current, const Progress& incoming);

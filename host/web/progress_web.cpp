@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/store/settings_store.h"
@@ -20,20 +21,31 @@ const char* reply(const sim::Json& j) {
   return gReply.c_str();
 }
 
+// A file's progress, refused as the desktop app's import refuses it (levels past the installed
+// packs' counts included).
 bool readIncoming(const uint8_t* data, int size, progress::Progress& out, std::string& error) {
   if (data == nullptr || size < 0) size = 0;
+  int counts[5];
+  progress::installedLevelCounts(counts);
   return progress::read(std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(size)),
-                        out, error);
+                        out, error) &&
+         progress::checkLevels(out, counts, error);
 }
 
 }  // namespace
 
 // {"ok":true,"text":...} with the file's text, or {"ok":false,"error":...}.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* picname_progress_save() {
-  progress::Progress p;
+  progress::Progress stored;
   std::string error;
-  if (!progress::fromStore(engine::SettingsStore::getInstance()->values(), p, error))
+  if (!progress::fromStore(engine::SettingsStore::getInstance()->values(), stored, error))
     return reply({{"ok", false}, {"error", error}});
+  // What the next launch would play, so that loading the file accepts it.
+  int counts[5];
+  progress::installedLevelCounts(counts);
+  std::vector<std::string> notes;
+  const progress::Progress p = progress::repaired(stored, counts, notes);
+  for (const std::string& note : notes) engine::logWarning("progress: saved %s", note.c_str());
   return reply({{"ok", true}, {"text", progress::write(p)}});
 }
 

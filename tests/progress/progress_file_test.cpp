@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/store/settings_store.h"
 #include "engine/store/settings_text.h"
@@ -100,6 +101,43 @@ TEST(ProgressFile, LoweredNamesEveryValueThatGoesDown) {
   incoming.steps[2] = 2;
   const std::vector<std::string> want = {"coins 1240 -> 1000", "Vegetable level 7 -> 2"};
   EXPECT_EQ(progress::lowered(current, incoming), want);
+}
+
+TEST(ProgressFile, LevelsPastAPacksCountAreRefusedAndRepairedToOne) {
+  const int counts[5] = {40, 26, 26, 0, 30};  // Vehicle's list is missing: not checked
+  const struct {
+    int steps[5];
+    const char* refusal;  // nullptr: accepted
+  } cases[] = {
+      {{40, 26, 26, 9999, 30}, nullptr},
+      {{41, 1, 1, 1, 1}, "Animal level 41 is past the pack's 40 levels"},
+      {{1, 1, 1, 1, 2147483647}, "Bird level 2147483647 is past the pack's 30 levels"},
+  };
+  for (const auto& c : cases) {
+    progress::Progress p;
+    for (int i = 0; i < 5; ++i) p.steps[i] = c.steps[i];
+    std::string error;
+    EXPECT_EQ(progress::checkLevels(p, counts, error), c.refusal == nullptr) << c.steps[0];
+    if (c.refusal != nullptr) {
+      EXPECT_EQ(error, c.refusal);
+    }
+  }
+  progress::Progress stored;
+  stored.coins = -5000;
+  const int steps[5] = {0, 27, -3, 9999, 30};
+  for (int i = 0; i < 5; ++i) stored.steps[i] = steps[i];
+  std::vector<std::string> notes;
+  const progress::Progress fixed = progress::repaired(stored, counts, notes);
+  EXPECT_EQ(fixed.coins, 0);
+  const int want[5] = {1, 1, 1, 9999, 30};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(fixed.steps[i], want[i]) << i;
+  EXPECT_EQ(notes, (std::vector<std::string>{"coins -5000 as 0", "Animal level 0 as 1",
+                                             "Fruit level 27 as 1", "Vegetable level -3 as 1"}));
+  progress::Progress back;
+  std::string error;
+  EXPECT_TRUE(progress::read(progress::write(fixed), back, error) &&
+              progress::checkLevels(back, counts, error))
+      << error;
 }
 
 TEST(ProgressFile, FromStoreNeedsAStartedGame) {
