@@ -8,7 +8,8 @@ files, options, presets and tests that exist.
   check_docs.py commands ROOT BUILD_DIR [SIM] [DESKTOP]
       every command in a `code span` of the pages: the file it runs exists, each --option it
       passes is in that tool's --help, a ctest -R pattern finds tests in BUILD_DIR (and from the
-      repository root names --test-dir), a preset exists, a benchmark filter matches a benchmark
+      repository root names --test-dir), a preset exists, a benchmark filter matches a benchmark;
+      and every fuzz target (tests/fuzz/fuzz_NAME.cpp) is in tools/fuzz's list and TESTING.md
   check_docs.py sim-example ROOT SIM
       the example script of host/sim/README.md runs and its dump shows what the page says
 
@@ -202,6 +203,24 @@ def check_commands(root, build, programs):
     return faults
 
 
+def check_fuzz_targets(root):
+    folder = os.path.join(root, "tests", "fuzz")
+    names = sorted(f[len("fuzz_"):-len(".cpp")] for f in os.listdir(folder)
+                   if f.startswith("fuzz_") and f.endswith(".cpp"))
+    tool = open(os.path.join(root, "tools", "fuzz"), encoding="utf-8").read()
+    listed = re.search(r"\|\| targets=\(([^)]*)\)", tool)  # the default list
+    listed = listed.group(1).split() if listed else []
+    testing = open(os.path.join(root, "TESTING.md"), encoding="utf-8").read()
+    faults = []
+    for name in names:
+        if name not in listed:
+            faults.append(f"tools/fuzz: the fuzz target {name} is not in its default list")
+        if f"`{name}`" not in testing:
+            faults.append(f"TESTING.md: the fuzz target `{name}` is not named")
+    print(f"docs: {len(names)} fuzz targets looked for in tools/fuzz and TESTING.md")
+    return faults
+
+
 def check_sim_example(root, sim):
     page = open(os.path.join(root, "host", "sim", "README.md"), encoding="utf-8").read()
     found = re.search(r"```\n# picname-sim (.*?) --script \S+\n(.*?)```", page, flags=re.S)
@@ -238,7 +257,7 @@ def main(argv):
         build = os.path.abspath(argv[3])
         programs = {"picname-sim": argv[4] if len(argv) > 4 and argv[4] else None,
                     "picname": argv[5] if len(argv) > 5 and argv[5] else None}
-        faults = check_commands(root, build, programs)
+        faults = check_commands(root, build, programs) + check_fuzz_targets(root)
     else:
         faults = check_sim_example(root, argv[3])
     for fault in faults:
