@@ -274,7 +274,10 @@ ActionManager* Node::getActionManager() const {
 void Node::visit(Renderer* renderer, const AffineTransform& parentToWorld) {
   // At scale 0 the node and everything under it cover no pixel.
   if (!visible_ || scaleX_ == 0.0f || scaleY_ == 0.0f) return;
-  const AffineTransform toWorld = parentToWorld.concat(getNodeToParentTransform());
+  AffineTransform local = getNodeToParentTransform();
+  local.tx += drawOffset_.x;
+  local.ty += drawOffset_.y;
+  const AffineTransform toWorld = parentToWorld.concat(local);
   const std::vector<Node*>& children = getChildren();
   size_t i = 0;
   for (; i < children.size() && children[i]->localZOrder_ < 0; ++i) {

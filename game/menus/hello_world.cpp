@@ -4,6 +4,7 @@
 #include "engine/actions/action_intervals.h"
 #include "engine/actions/easing.h"
 #include "engine/audio/sound_engine.h"
+#include "engine/core/announce.h"
 #include "engine/core/log.h"
 #include "engine/scene/inspector.h"
 #include "engine/scene/sprite.h"
@@ -52,6 +53,7 @@ bool HelloWorld::init() {
   listenToTouches();
 
   scheduleOnce([this](float dt) { load_btn(dt); }, 1.0f, "load_btn");
+  engine::announce("picname: Name the Picture! PLAY: Enter.");
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/actions/action_intervals.h"
 #include "engine/audio/sound_engine.h"
+#include "engine/core/announce.h"
 #include "engine/core/color.h"
 #include "engine/core/log.h"
 #include "engine/core/string_format.h"
@@ -51,7 +52,19 @@ bool Level_Screen::init() {
   addPackList();
   addHeading();
   listenToTouches();
+  announce();
   return true;
+}
+
+void Level_Screen::announce() const {
+  if (!engine::isAnnouncing()) return;
+  std::string text = engine::stringFormat("PACKS, %d coins.", COIN_STORE);
+  for (int i = 0; i < kCategoryCount; ++i) {
+    const Category_Row& row = categoryRow(i + 1);
+    text += engine::stringFormat(" %s, %d of %d, key %d.", row.category, *row.progress - 1,
+                                 *row.level_count, i + 1);
+  }
+  engine::announce(text);
 }
 
 void Level_Screen::addBackdrop() {

@@ -72,6 +72,8 @@ class Level_Screen : public Screen_Layer {
   void addBackdrop();
   void addPackList();
   void addHeading();
+  // What the screen shows, for a host that reads it out: the heading, the balance, each card.
+  void announce() const;
   // Scale to 0.9 of the screen scale and back, 0.2 s each way.
   void pressPulse(engine::Node* button) const;
   // Shared body of Level_Method_1 .. Level_Method_5, for category 1..5.

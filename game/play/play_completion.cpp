@@ -3,6 +3,7 @@
 // stores 10 coins, and asks for a full-screen advertisement on every second completion.
 #include "engine/actions/action.h"
 #include "engine/actions/action_intervals.h"
+#include "engine/core/announce.h"
 #include "engine/core/string_format.h"
 #include "engine/store/settings_store.h"
 #include "game/app/game_state.h"
@@ -56,4 +57,8 @@ void Play_Screen::LEVEL_COMPLETE(float /*dt*/) {
   store->setIntegerForKey(COIN_STORE_KEY, COIN_STORE);
   store->flush();
   showCoins();
+  if (engine::isAnnouncing()) {
+    engine::announce(engine::stringFormat("Right: %s. Plus %d coins, %d coins. NEXT: Enter.",
+                                          Name_Text.c_str(), game::kLevelAward, COIN_STORE));
+  }
 }

@@ -3,8 +3,11 @@
 #include <string>
 
 #include "engine/actions/action_intervals.h"
+#include "engine/core/announce.h"
 #include "engine/core/log.h"
+#include "engine/core/string_format.h"
 #include "engine/scene/particle_effect.h"
+#include "game/app/host_feedback.h"
 #include "game/play/play_screen.h"
 
 using engine::Color3B;
@@ -57,6 +60,9 @@ void Play_Screen::onPlayKey(engine::KeyCode key) {
         }
         return;
       }
+    } else if (const int digit = engine::digitForKeyCode(key); digit >= 1 && digit <= 3) {
+      const engine::Node* buttons[] = {Remove_Char_Btn, Name_Hint_Btn, Coin_Frame};
+      touchByKey(buttons[digit - 1]);
     }
     return;
   }
@@ -159,6 +165,7 @@ void Play_Screen::dispatchPopupInput() {
   }
   if (hits(Popup_Yes_Btn)) {
     pressFeedback(Popup_Yes_Btn);
+    if (game::isHostFeedback()) coinsComing_ = kCoinsComingSeconds;
     Out_Hint_Popup();
     scheduleOnce([this](float dt) { YES_METHOD(dt); }, 1.0f, "YES_METHOD");
   }
@@ -187,6 +194,8 @@ void Play_Screen::Name_Method() {
     Letter_Label[k]->setTag(s);
     Answer_Box[s]->setTag(Pool_Letters[k]);
     Filled_Count += 1;
+    if (engine::isAnnouncing())
+      engine::announce(engine::stringFormat("%c placed", Pool_Letters[k]));
     Name_Compare();
     engine::log("is name %d = false ", Pool_Letters[k]);
   }
@@ -199,6 +208,9 @@ void Play_Screen::Alphabet_Method() {
     playEffect("Click_3.mp3");
     Move_Busy = 1;
     sendTileHome(k, s);
+    if (engine::isAnnouncing()) {
+      engine::announce(engine::stringFormat("%c taken back", Pool_Letters[k]));
+    }
   }
   // Colours the tile that went home black and clears the red of a wrong full answer.
   recolourLetters(Color3B::WHITE);
@@ -244,6 +256,7 @@ void Play_Screen::Name_Compare() {
       recolourLetters(Color3B::RED);
     }
   }
+  if (Filled_Count == Name_Length && Correct_Count != Name_Length) showWrong();
 }
 
 void Play_Screen::onKeyReleased(engine::KeyCode key, engine::Event* /*event*/) {

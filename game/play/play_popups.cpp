@@ -3,6 +3,8 @@
 // that stores the balance and credits rewarded coins.
 #include "engine/actions/action_intervals.h"
 #include "engine/actions/easing.h"
+#include "engine/core/announce.h"
+#include "engine/core/string_format.h"
 #include "engine/input/event_dispatcher.h"
 #include "game/app/game_state.h"
 #include "game/bridge/ad_call_jni.h"
@@ -29,10 +31,12 @@ void Play_Screen::GET_HINT(float /*dt*/) {
   }
   if (Hint_Choice == kRemoveCharHint) {
     COIN_STORE -= game::kRemoveCharPrice;
+    announceCoins("Wrong letters removed. ", -game::kRemoveCharPrice);
     Remove_Char_Method();
     Remove_Char_Btn->setOpacity(100);
   } else if (Hint_Choice == kNameHint) {
     COIN_STORE -= game::kNameHintPrice;
+    announceCoins("The name is shown. ", -game::kNameHintPrice);
     Name_Hint_Method();
   }
   storeCoins();
@@ -65,6 +69,7 @@ void Play_Screen::Show_Info_Popup() {
   engine::Sprite* nodes[] = {Info_Popup, Popup_Ok_Btn};
   const Vec2 opened[] = {Vec2(384, 512), Vec2(384, 400)};
   openPopup(nodes, opened, 2);
+  engine::announce("Not enough coins! Solve more levels to earn coins! OK: Enter.");
 }
 
 void Play_Screen::Out_Info_Popup() {
@@ -76,6 +81,10 @@ void Play_Screen::Show_Hint_Popup() {
   engine::Sprite* nodes[] = {Hint_Popup, Popup_Yes_Btn, Popup_No_Btn};
   const Vec2 opened[] = {Vec2(384, 512), Vec2(264, 400), Vec2(504, 400)};
   openPopup(nodes, opened, 3);
+  if (engine::isAnnouncing()) {
+    engine::announce(engine::stringFormat(
+        "Need more coins? Watch a video for %d coins? YES: Enter. NO: N.", game::kRewardCoins));
+  }
 }
 
 void Play_Screen::Out_Hint_Popup() {
@@ -91,12 +100,15 @@ void Play_Screen::Release_Popup(float /*dt*/) {
 // Every pack offers the rewarded video behind the hint pop-up's Yes, the Animal pack included.
 void Play_Screen::YES_METHOD(float /*dt*/) { AdCall_Jni::showChartBoostRewardVideo(); }
 
-void Play_Screen::update(float /*dt*/) {
+void Play_Screen::update(float dt) {
   storeCoins();
   // Reading and clearing in one step: a reward the host raises meanwhile waits for the next frame.
   if (Play_Scene_1::reward.exchange(false)) {
     creditCoins(game::kRewardCoins);
     storeCoins();
+    if (coinsComing_ > 0.0f) coinsComing_ = dt;  // the pulse ends with this frame
+    announceCoins("", game::kRewardCoins);
   }
   showCoins();
+  stepFeedback(dt);
 }

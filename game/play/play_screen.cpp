@@ -70,6 +70,7 @@ bool Play_Screen::init() {
   HINT_CHECK();
   scheduleUpdate();
   listenToTouches();
+  announceLevel();
   return true;
 }
 

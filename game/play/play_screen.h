@@ -121,7 +121,8 @@ class Play_Screen : public Screen_Layer {
   ~Play_Screen() override = default;
   // Keyboard play. In play input a letter touches the first pool tile (lowest index) with that
   // letter and Backspace the tile in the highest filled slot; otherwise Enter or Space touch
-  // NEXT, YES or OK, whichever is open, and N touches NO. Each is the tap it stands for.
+  // NEXT, YES or OK, whichever is open, and N touches NO; in play input 1, 2 and 3 touch the
+  // remove-letters hint, the name hint and the coin counter. Each is the tap it stands for.
   void onPlayKey(engine::KeyCode key) override;
   // Enter or Space pressed while the completion panel or a pop-up is on its way, and N while
   // the hint pop-up opens, wait until it takes taps; other keys act only while it does.
@@ -160,6 +161,21 @@ class Play_Screen : public Screen_Layer {
   // A tap on a hint button whose ready flag is set.
   void tapHint(engine::Sprite* button, bool* ready, bool affordable, int choice);
 
+  // The hosts that are ours (game/app/host_feedback.h, play_feedback.cpp): a wrong answer's
+  // shake, the coin counter's pulse while a reward is on its way, and what the screen announces
+  // to a host that reads it out (engine/core/announce.h).
+  void showWrong();
+  void stepFeedback(float dt);
+  void setRowDrawOffset(float dx);
+  void announceLevel() const;
+  static void announceCoins(const char* what, int change);
+
   const Category_Row* row_;
   bool leaving_ = false;
+  static constexpr float kShakeSeconds = 0.4f;
+  // The reward comes about a second after YES; the pulse gives up if none has come by then.
+  static constexpr float kCoinsComingSeconds = 5.0f;
+  float shakeLeft_ = 0.0f;    // seconds of the shake still to run
+  float coinsComing_ = 0.0f;  // seconds the pulse still waits for a reward
+  float pulseTime_ = 0.0f;
 };

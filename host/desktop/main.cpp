@@ -13,6 +13,7 @@
 #include "engine/director/view.h"
 #include "engine/platform/desktop/desktop_platform.h"
 #include "engine/store/settings_store.h"
+#include "game/app/host_feedback.h"
 #include "game/app/keyboard_play.h"
 #include "host/desktop/progress_cli.h"
 #include "host/native/native_host.h"
@@ -155,6 +156,7 @@ int runWindow(engine::DesktopOptions options) {
   // The whole 768 x 1024 frame at the largest size the window allows, whatever its shape.
   engine::View::setLetterbox(true, host::kBarColor);
   game::setKeyboardPlay(true);
+  game::setHostFeedback(true);
 
   // The sound switch: its choice in a small file beside the settings, read now.
   const std::string soundFile = soundChoicePath(engine::DesktopPlatform::settingsPath(options));

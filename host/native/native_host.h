@@ -1,8 +1,9 @@
 // NativeHost: the host activity for the desktop window and the page, where no Java runs. It
 // answers the library's calls through the same JNI boundary the phone uses (a JavaVM and JNIEnv
 // built from function tables, class "org/gamehost/cpp/AppActivity"), so the game's bridge and
-// screens are the phone's: a rewarded video is granted about a second later through the native
-// reward callback, advertisements do nothing, and the title's back key is the host's to decide.
+// screens are the phone's: a rewarded video is granted a quarter of a second after the request
+// (which the game makes a second after YES) through the native reward callback, advertisements do
+// nothing, and the title's back key is the host's to decide.
 #pragma once
 
 #include <jni.h>
@@ -25,8 +26,9 @@ constexpr engine::Color4B kBarColor(23, 86, 140, 255);
 class NativeHost {
  public:
   struct Options {
-    // Seconds between the rewarded-video request and the reward (a video's length, shortened).
-    double rewardDelay = 1.0;
+    // Seconds between the rewarded-video request and the reward: no video plays here, so only
+    // long enough for the coin counter's pulse to be seen.
+    double rewardDelay = 0.25;
     // What the title's back key does here (the desktop app quits; the page stays).
     std::function<void()> onBack;
   };

@@ -42,6 +42,10 @@ void EventRecorder::host(const std::string& method, const std::string& sig) {
   add({{"kind", "host"}, {"method", method}, {"sig", sig}});
 }
 
+void EventRecorder::announce(const std::string& text) {
+  add({{"kind", "announce"}, {"text", text}});
+}
+
 void EventRecorder::restart() { add({{"kind", "restart"}}); }
 
 }  // namespace sim

@@ -10,12 +10,13 @@
 #include <utility>
 
 #include "engine/audio/sound_engine.h"
+#include "engine/core/announce.h"
 #include "engine/core/log.h"
 #include "host/state/state_json.h"
 
 namespace sim {
 
-class EventRecorder : public engine::LogSink {
+class EventRecorder : public engine::LogSink, public engine::AnnounceSink {
  public:
   // Frame number given to the events that follow (the frame being stepped, or between frames the
   // number of the last one).
@@ -27,6 +28,9 @@ class EventRecorder : public engine::LogSink {
   // Log sink: one "log" event per line (with the tag when it has one, e.g. the start hook's).
   void write(engine::LogPriority priority, const std::string& tag,
              const std::string& line) override;
+
+  // Announcement sink: one "announce" event per text.
+  void announce(const std::string& text) override;
 
   // The sound engine to install: one "sound" event per call; nothing is played.
   engine::SoundEngine* soundEngine() { return &sound_; }

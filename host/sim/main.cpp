@@ -17,12 +17,15 @@ namespace {
 
 const char* kUsage =
     "usage: picname-sim [--assets DIR] [--data DIR] [--screen WxH] [--host none|jvm] [--seed N]\n"
-    "                   [--script FILE] [--letterbox] [--keyboard]\n"
+    "                   [--script FILE] [--letterbox] [--keyboard] [--feedback]\n"
     "       picname-sim --commands   (the command table, as in host/sim/README.md)\n"
     "  --letterbox: the whole 768x1024 frame, scaled to fit the screen and centred, as the\n"
     "               desktop window and the page show it (bars around it; taps on them do nothing)\n"
     "  --keyboard:  keyboard play, as the desktop window and the page have it (letters,\n"
     "               backspace, enter, space, n and 1-5 stand for taps)\n"
+    "  --feedback:  what the desktop window and the page add: a wrong answer's shake, the coin\n"
+    "               counter's pulse while coins are on their way, and the screens' announcements\n"
+    "               (announce events)\n"
     "Commands come one a line from FILE or standard input ('#' starts a comment):\n";
 
 // The repository's assets folder, compiled in by CMake; PICNAME_ASSETS overrides it and
@@ -74,6 +77,10 @@ int parseCommandLine(int argc, char** argv, sim::Options& options, std::string& 
     }
     if (arg == "--keyboard") {
       options.keyboard = true;
+      continue;
+    }
+    if (arg == "--feedback") {
+      options.feedback = true;
       continue;
     }
     if (i + 1 >= argc) return usageError(arg + " needs a value");

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/core/announce.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/random.h"
 #include "engine/director/director.h"
@@ -22,6 +23,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
 #include "engine/store/settings_store.h"
+#include "game/app/host_feedback.h"
 #include "game/app/keyboard_play.h"
 #include "host/harness/game_process.h"
 #include "host/harness/temp_dir.h"
@@ -89,6 +91,7 @@ bool parsePoint(const std::vector<std::string>& words, engine::Vec2* p, std::str
 Session::Session(Options options) : options_(std::move(options)) {}
 
 Session::~Session() {
+  if (options_.feedback) engine::setAnnounceSink(nullptr);
   process_.reset();
   offscreen_.reset();
   recorder_.setBeforeEvent(nullptr);
@@ -115,6 +118,8 @@ bool Session::start(std::string* error) {
 
   if (options_.letterbox) engine::View::setLetterbox(true, host::kBarColor);
   game::setKeyboardPlay(options_.keyboard);
+  game::setHostFeedback(options_.feedback);
+  if (options_.feedback) engine::setAnnounceSink(&recorder_);
   if (options_.seeded) random_ = std::make_unique<engine::SeededRandomSource>(options_.seed);
   harness::GameSetup setup;
   setup.assetsDir = options_.assetsDir;

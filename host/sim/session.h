@@ -37,6 +37,9 @@ struct Options {
   bool letterbox = false;
   // Keyboard play, as the desktop window and the page have it (game::setKeyboardPlay).
   bool keyboard = false;
+  // What the desktop window and the page add (game::setHostFeedback), and their announcements
+  // as "announce" events.
+  bool feedback = false;
 };
 
 class Session {

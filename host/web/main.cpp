@@ -10,6 +10,7 @@
 #include "engine/director/application.h"
 #include "engine/director/view.h"
 #include "engine/platform/web/web_platform.h"
+#include "game/app/host_feedback.h"
 #include "game/app/keyboard_play.h"
 #include "host/native/native_host.h"
 #include "host/native/sound_toggle.h"
@@ -71,6 +72,7 @@ int main() {
   // The whole 768 x 1024 frame at the largest size the page allows, whatever its shape.
   engine::View::setLetterbox(true, host::kBarColor);
   game::setKeyboardPlay(true);
+  game::setHostFeedback(true);
   // The console is the player's too: the game's debug lines appear there only when asked for.
   state.setConsoleEcho(picname_verbose_requested() != 0);
   engine::setLogSink(&state);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The picname window app as a desktop player uses it, on a virtual X screen (run under xvfb-run,
 driven with xdotool, the window read with xwd): the answer typed on the keyboard completes the
-level, YES in the hint pop-up brings 100 coins from the host about a second later, the running
+level, YES in the hint pop-up brings 100 coins from the host about 1.25 s later, the running
 play screen resized to 1920x1080, 1080x1920 and back stays whole in its letterboxed 3:4 frame,
 Ctrl+M silences SDL's disk-audio output and the speaker icon brings the music back, Escape on
 the title quits, the window's size and place are kept for the next start, and F11 toggles
@@ -199,7 +199,8 @@ def main():
     check('typing %s completes the level: coins %d -> %d' % (answer, coins, coins + 10), True)
 
     # Enter is NEXT; on the next level the coin counter opens the hint pop-up and Enter is YES:
-    # the host grants the video's 100 coins about a second after the request.
+    # the game asks for the video a second after YES and the host grants its 100 coins a quarter
+    # of a second after that, while the coin counter pulses.
     app.key('Return')
     time.sleep(1.5)
     app.click(*design_to_window(768, 1024, 660, 900))
@@ -211,7 +212,7 @@ def main():
     app.wait_for('the rewarded coins', lambda: app.coins() == coins + 100, 10)
     waited = time.time() - asked
     check('YES in the hint pop-up raises the coins by 100 after the video (%.1f s)' % waited,
-          waited >= 1.5 and 'coinReward: reward flag raised' in app.text())
+          1.1 <= waited < 3 and 'coinReward: reward flag raised' in app.text())
 
     # Live resizes of the running play screen: whole, centred, never stretched, bars around it.
     for (rw, rh, name) in [(1920, 1080, 'desktop-play-1920x1080.png'), (1080, 1920, 'desktop-play-1080x1920.png'),

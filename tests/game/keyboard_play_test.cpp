@@ -76,7 +76,7 @@ TEST_F(KeyboardPlayTest, KeysDoNothingWhereATapWouldDoNothing) {
   press(KeyCode::KEY_BACKSPACE);  // no slot filled
   press(KeyCode::KEY_ENTER);      // play input: no NEXT, YES or OK to touch
   press(KeyCode::KEY_N);          // no N in the pool: "XYZQWERUIOP" and the answer
-  press(KeyCode::KEY_1);
+  press(KeyCode::KEY_9);          // no hint button of that number
   EXPECT_EQ(p->Filled_Count, 0);
   EXPECT_TRUE(sound.calls().empty());
   EXPECT_TRUE(p->Input_Open);

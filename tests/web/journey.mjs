@@ -138,7 +138,8 @@ async function journey(browser) {
           progressText(after, 1) !== progressText(before, 1), `label "${s.nodes['Progress_Labels[0]'].text}"`);
 
     // The coin counter's hint pop-up: YES asks the page's host for a rewarded video, which it
-    // grants about a second later through the reward callback: 100 coins.
+    // grants a quarter of a second after the request (a second after YES) through the
+    // reward callback: 100 coins, the coin counter pulsing until they are in.
     await game.tap(s, 'Pack_Play_Btn[0]', 'mouse');
     s = await game.settle('Play_Scene_1', 'Letter_Home[0]');
     await game.tap(s, 'Coin_Frame', 'mouse');
@@ -149,12 +150,18 @@ async function journey(browser) {
     const beforeVideo = s.globals.COIN_STORE;
     await game.tap(s, 'Popup_Yes_Btn', 'mouse');
     const yesAt = Date.now();
-    s = await game.waitFor('the rewarded coins', (t) => t.globals.COIN_STORE === beforeVideo + 100, 8000);
+    let pulse = 1;
+    s = await game.waitFor('the rewarded coins', (t) => {
+      pulse = Math.max(pulse, t.nodes.Coin_Label.sx / t.members.Scale_X);
+      return t.globals.COIN_STORE === beforeVideo + 100;
+    }, 8000);
     const rewardMs = Date.now() - yesAt;
     await game.page.waitForTimeout(100);
     s = await game.state();
+    check('the coin counter pulses while the coins are on their way, and rests once they are in',
+          pulse > 1.05 && s.nodes.Coin_Label.sx === s.members.Scale_X, `grew to ${pulse.toFixed(2)}`);
     check('YES in the hint pop-up raises the coins by 100 after the video', s.store.COIN_STORE_KEY === beforeVideo + 100 &&
-          s.nodes.Coin_Label.text === String(beforeVideo + 100) && rewardMs >= 1500 &&
+          s.nodes.Coin_Label.text === String(beforeVideo + 100) && rewardMs >= 1100 && rewardMs < 3000 &&
           game.eventsOf('log', (e) => e.text === 'coinReward: reward flag raised').length === 1,
           `${beforeVideo} -> ${s.globals.COIN_STORE} after ${rewardMs} ms, label "${s.nodes.Coin_Label.text}"`);
     await game.shot('07b-rewarded.png');

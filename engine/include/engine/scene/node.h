@@ -101,6 +101,11 @@ class Node : public Ref {
   virtual void setContentSize(const Size& s) { contentSize_ = s; }
   const Size& getContentSize() const { return contentSize_; }
 
+  // Moves what the node and its subtree draw by an offset in the parent's space, without moving
+  // the node: its position, box and touches ignore it (a shake, a nudge). Default (0, 0).
+  void setDrawOffset(const Vec2& offset) { drawOffset_ = offset; }
+  const Vec2& getDrawOffset() const { return drawOffset_; }
+
   // Geometry -------------------------------------------------------------------------------
   // Node space -> parent space.
   AffineTransform getNodeToParentTransform() const;
@@ -192,6 +197,7 @@ class Node : public Ref {
   int tag_ = -1;
   std::string name_;
   Vec2 position_;
+  Vec2 drawOffset_;
   Vec2 anchorPoint_;
   float scaleX_ = 1.0f, scaleY_ = 1.0f;
   float rotation_ = 0.0f;
