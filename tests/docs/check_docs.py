@@ -9,7 +9,8 @@ files, options, presets and tests that exist.
       every command in a `code span` of the pages: the file it runs exists, each --option it
       passes is in that tool's --help, a ctest -R pattern finds tests in BUILD_DIR (and from the
       repository root names --test-dir), a preset exists, a benchmark filter matches a benchmark;
-      and every fuzz target (tests/fuzz/fuzz_NAME.cpp) is in tools/fuzz's list and TESTING.md
+      every fuzz target (tests/fuzz/fuzz_NAME.cpp) is in tools/fuzz's list and TESTING.md, and
+      every option of the sim's page is in its usage
   check_docs.py sim-example ROOT SIM
       the example script of host/sim/README.md runs and its dump shows what the page says
 
@@ -203,6 +204,19 @@ def check_commands(root, build, programs):
     return faults
 
 
+def check_sim_options(root, sim):
+    """Every option in the option table of host/sim/README.md is one the sim's usage names."""
+    page = open(os.path.join(root, "host", "sim", "README.md"), encoding="utf-8").read()
+    options = re.findall(r"^\| `(--[a-z-]+)[^`]*` \|", page, flags=re.M)
+    code, usage = run([sim, "--help"], root)
+    faults = [f"host/sim/README.md: option {o} is not in picname-sim --help" for o in options
+              if not re.search(re.escape(o) + r"(?![\w-])", usage or "")]
+    if not options:
+        faults.append("host/sim/README.md: no option table")
+    print(f"docs: {len(options)} options of the sim's page looked for in its usage")
+    return faults
+
+
 def check_fuzz_targets(root):
     folder = os.path.join(root, "tests", "fuzz")
     names = sorted(f[len("fuzz_"):-len(".cpp")] for f in os.listdir(folder)
@@ -258,6 +272,8 @@ def main(argv):
         programs = {"picname-sim": argv[4] if len(argv) > 4 and argv[4] else None,
                     "picname": argv[5] if len(argv) > 5 and argv[5] else None}
         faults = check_commands(root, build, programs) + check_fuzz_targets(root)
+        if programs["picname-sim"]:
+            faults += check_sim_options(root, programs["picname-sim"])
     else:
         faults = check_sim_example(root, argv[3])
     for fault in faults:
