@@ -6,7 +6,9 @@
   pictures.py shrink FILE SHARE      scales the content down to SHARE of the frame, centred
   pictures.py clear FILE             makes every pixel transparent
   pictures.py flat FILE              fills the frame with one opaque colour
-  pictures.py copy SRC DST DX DY     writes SRC shifted by (DX, DY) as a palette PNG"""
+  pictures.py copy SRC DST DX DY     writes SRC shifted by (DX, DY) as a palette PNG
+  pictures.py grow FILE              scales the content up to the whole frame
+  pictures.py recolour SRC DST       writes SRC's shape with its colours inverted"""
 import sys
 
 from PIL import Image, ImageDraw
@@ -81,6 +83,12 @@ def main(argv):
         pass
     elif command == "flat":
         out = Image.new("RGBA", image.size, (200, 200, 200, 255))
+    elif command == "grow":
+        out = content(image).resize(image.size)
+    elif command == "recolour":
+        red, green, blue, alpha = image.split()
+        out = Image.merge("RGBA", [c.point(lambda v: 255 - v) for c in (red, green, blue)] + [alpha])
+        path = args[1]
     elif command == "copy":
         out.paste(image, (int(args[2]), int(args[3])))
         out = out.quantize(colors=64)

@@ -103,6 +103,11 @@ check small_in_frame        1     '^error: Fruit_2.png: content spans only 0.50 
 check nearly_blank          1     '^error: Vegetable_1.png: is nearly blank \(0.000 of the frame' 'picture clear Vegetable_1.png'
 check one_flat_colour       1     '^error: Bird_1.png: is nearly blank \(one flat colour\)'  'picture flat Bird_1.png'
 check same_image_shifted    1     '^error: Vehicle_2.png: is the same image as Animal_1.png'  'picture copy Animal_1.png Vehicle_2.png 3 -2'
+check runs_off_frame        1     '^error: Fruit_1.png: content runs off the frame at the top, bottom, left, right .*edge Fruit PEAR REASON' 'picture grow Fruit_1.png'
+check edge_one_pixel_clear  0     ''                                                         'picture grow Fruit_1.png; picture shrink Fruit_1.png 0.97'
+check same_silhouette       1     '^error: Animal_2.png: has the silhouette of Animal_1.png \(ZEBRA and CAT overlap 1.00' 'picture recolour Animal_1.png Animal_2.png'
+# Another pack's picture may share the outline: a child sees one pack at a time.
+check silhouette_other_pack 0     ''                                                         'picture recolour Animal_1.png Bird_1.png'
 check missing_picture        1     '^error: Vegetable_2.png: missing \(picture of VEGETABLE_2\)' 'rm Vegetable_2.png'
 check png_bad_crc            1     '^error: Animal_1.png: has a damaged IDAT chunk'           'flip_byte Animal_1.png 45'
 check png_truncated          1     '^error: Bird_2.png: is truncated'                         'head -c 40 Bird_2.png > t && mv t Bird_2.png'
@@ -115,10 +120,20 @@ check empty_list             1     '^error: Fruit.plist: has no levels'         
 # Exceptions come from the allow-list, each with its reason.
 allow="$tmp/allow"
 printf 'word RACECAR a test exception\npair Bird CHICK CHICKEN a test exception\n' >"$allow"
+printf 'edge Fruit PEAR a test exception\nsilhouette Animal ZEBRA CAT a test exception\n' >>"$allow"
 check word_allowed          0     ''                                                         'set_answer Vehicle.plist VEHICLE_1 RACECAR'
 check pair_allowed          0     ''                                                         'set_answer Bird.plist BIRD_1 CHICK; set_answer Bird.plist BIRD_2 CHICKEN'
+check edge_allowed          0     ''                                                         'picture grow Fruit_1.png'
+check silhouette_allowed    0     ''                                                         'picture recolour Animal_1.png Animal_2.png'
+# An exception left behind by a replaced level would excuse the next picture of that name.
+check stale_edge_allowance  1     '^error: tools/packcheck.allow: edge Fruit PEAR: Fruit has no level PEAR' 'set_answer Fruit.plist FRUIT_1 PLUM'
+check stale_silhouette_allowance 1 '^error: tools/packcheck.allow: silhouette Animal CAT ZEBRA: Animal has no level CAT' 'set_answer Animal.plist ANIMAL_1 DOG'
 printf 'pair Bird CHICK CHICKEN\n' >"$allow"
-check allow_without_reason  1     'expected .word ANSWER REASON. or .pair PACK ANSWER ANSWER REASON.' ':'
+check allow_without_reason  1     "expected one of 'word ANSWER REASON', 'pair PACK ANSWER ANSWER REASON'" ':'
+printf 'edge Bird OWL\n' >"$allow"
+check edge_without_reason   1     "expected one of .*'edge PACK ANSWER REASON'" ':'
+printf 'outline Bird OWL WOODPECKER a kind that does not exist\n' >"$allow"
+check unknown_allow_kind    1     "expected one of .*'name PACK ANSWER WORD REASON'" ':'
 unset allow
 
 # The contact sheet: one page per pack, one cell per level.
@@ -140,6 +155,37 @@ else
   failed=$((failed + 1))
   echo "FAIL sheet_pages"
   sed 's/^/     | /' <<<"$sheet_output"
+fi
+
+# The author's report: second names of an answer's length from WordNet (its
+# sisters: ROOSTER beside CHICKEN), with the allow-list's reason and the level of
+# the pack that has the other name; and the closest silhouettes. A report, not a
+# gate: the packs stay valid.
+report_dir="$tmp/report"
+cp -r "$fixture" "$report_dir"
+set_answer "$report_dir/Bird.plist" BIRD_1 ROOSTER
+set_answer "$report_dir/Bird.plist" BIRD_2 CHICKEN
+set_answer "$report_dir/Animal.plist" ANIMAL_2 ALLIGATOR
+set_answer "$report_dir/Animal.plist" ANIMAL_1 CROCODILE
+printf 'name Animal CROCODILE ALLIGATOR a test reason\n' >"$tmp/report-allow"
+report=$("$packcheck" --allow "$tmp/report-allow" --alternatives "$report_dir" 2>&1)
+rc=$?
+report_ok=1
+for line in '^  Bird 1 ROOSTER: CHICKEN \(Bird 2\)$' \
+            '^  Animal 1 CROCODILE: ALLIGATOR \(Animal 2; allowed: a test reason\)$' \
+            '^  Animal 1 CROCODILE and 2 ALLIGATOR: 0\.[0-9][0-9]$' \
+            '^packcheck: .*/report is valid$'; do
+  grep -Eq -- "$line" <<<"$report" || { report_ok=0; echo "     missing /$line/"; }
+done
+# Senses outside the pack's kind stay out: a CAT is also a guy (GUY, MAN, BOY).
+! grep -Eq '^  Animal 1 CAT:' <<<"$("$packcheck" --alternatives "$fixture" 2>&1)" || report_ok=0
+if [ "$rc" -eq 0 ] && [ "$report_ok" -eq 1 ]; then
+  passed=$((passed + 1))
+  echo "ok   alternatives_report"
+else
+  failed=$((failed + 1))
+  echo "FAIL alternatives_report (exit $rc)"
+  sed 's/^/     | /' <<<"$report"
 fi
 
 # The committed game assets must pass as they are.
