@@ -10,7 +10,8 @@ files, options, presets and tests that exist.
       passes is in that tool's --help, a ctest -R pattern finds tests in BUILD_DIR (and from the
       repository root names --test-dir), a preset exists, a benchmark filter matches a benchmark;
       every fuzz target (tests/fuzz/fuzz_NAME.cpp) is in tools/fuzz's list and TESTING.md, and
-      every option of the sim's page is in its usage
+      every option of the sim's page is in its usage; ARCHITECTURE.md lists every public and
+      hosts' engine header
   check_docs.py sim-example ROOT SIM
       the example script of host/sim/README.md runs and its dump shows what the page says
 
@@ -217,6 +218,24 @@ def check_sim_options(root, sim):
     return faults
 
 
+def check_engine_headers(root):
+    """ARCHITECTURE.md lists every header of the engine's public API and of the hosts' surface."""
+    page = open(os.path.join(root, "ARCHITECTURE.md"), encoding="utf-8").read()
+    faults, count = [], 0
+    for surface, by_path in (("include", False), ("host_include", True)):
+        top = os.path.join(root, "engine", surface, "engine")
+        for folder, _, names in os.walk(top):
+            for name in sorted(n for n in names if n.endswith(".h")):
+                count += 1
+                path = os.path.relpath(os.path.join(folder, name), top).replace(os.sep, "/")
+                # Public headers are listed by file name under their module, the hosts' by path.
+                shown = path if by_path else name
+                if f"`{shown}`" not in page:
+                    faults.append(f"ARCHITECTURE.md: engine/{surface}/engine/{path} is not listed")
+    print(f"docs: {count} public and hosts' engine headers looked for in ARCHITECTURE.md")
+    return faults
+
+
 def check_fuzz_targets(root):
     folder = os.path.join(root, "tests", "fuzz")
     names = sorted(f[len("fuzz_"):-len(".cpp")] for f in os.listdir(folder)
@@ -271,7 +290,8 @@ def main(argv):
         build = os.path.abspath(argv[3])
         programs = {"picname-sim": argv[4] if len(argv) > 4 and argv[4] else None,
                     "picname": argv[5] if len(argv) > 5 and argv[5] else None}
-        faults = check_commands(root, build, programs) + check_fuzz_targets(root)
+        faults = (check_commands(root, build, programs) + check_fuzz_targets(root) +
+                  check_engine_headers(root))
         if programs["picname-sim"]:
             faults += check_sim_options(root, programs["picname-sim"])
     else:
