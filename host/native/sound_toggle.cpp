@@ -1,15 +1,18 @@
-// SoundToggle: the speaker icon (a small image drawn as one untinted quad, as sprites are, so
-// the first frame needs no shader variant of its own), its hit test, the M key rule and the
-// switch itself.
+// SoundToggle: the speaker icon (the pipeline's art at the pixel size nearest above the one on
+// screen, drawn as one untinted quad, as sprites are, so the first frame needs no shader variant
+// of its own), its hit test, the M key rule and the switch itself.
 #include "host/native/sound_toggle.h"
 
 #include <vector>
 
 #include "engine/audio/muting_sound_engine.h"
 #include "engine/core/color.h"
+#include "engine/core/file_utils.h"
 #include "engine/core/log.h"
+#include "engine/core/string_format.h"
 #include "engine/director/director.h"
 #include "engine/director/view.h"
+#include "engine/render/gl/png_writer.h"
 #include "engine/render/renderer.h"
 #include "game/app/keyboard_play.h"
 
@@ -63,62 +66,45 @@ bool SoundToggle::keyDown(engine::KeyCode key, bool ctrl) {
 }
 
 namespace {
-
-// The icon's pixels: an 11 x 11 grid of 4 x 4 pixel cells, the speaker in white over a
-// translucent dark square (straight alpha; a cell's coverage of a pixel sampled 4 x 4 times).
-std::vector<uint8_t> iconPixels(bool muted) {
-  constexpr int kPixelsPerCell = 4, kSide = 11 * kPixelsPerCell, kSamples = 4;
-  struct Cell {
-    float x, y, w, h;  // grid units, y up from the bottom
-  };
-  // The speaker: a box and a cone widening to the right, then a cross or two sound waves.
-  std::vector<Cell> ink = {
-      {1.5f, 4, 2, 3}, {3.5f, 3, 1, 5}, {4.5f, 2, 1, 7}, {5.5f, 1.5f, 0.8f, 8}};
-  if (muted) {
-    for (int i = 0; i < 4; ++i) {
-      ink.push_back({7 + i * 0.8f, 3.2f + i * 1.2f, 0.9f, 0.9f});
-      ink.push_back({7 + i * 0.8f, 6.8f - i * 1.2f, 0.9f, 0.9f});
-    }
-  } else {
-    ink.push_back({7.2f, 4, 0.8f, 3});
-    ink.push_back({8.8f, 2.5f, 0.8f, 6});
-  }
-  const float backA = 150 / 255.0f, inkA = 235 / 255.0f;
-  const float back[3] = {19, 13, 64};
-  std::vector<uint8_t> rgba(static_cast<size_t>(kSide) * kSide * 4);
-  for (int py = 0; py < kSide; ++py) {
-    for (int px = 0; px < kSide; ++px) {
-      int covered = 0;
-      for (int sy = 0; sy < kSamples; ++sy) {
-        for (int sx = 0; sx < kSamples; ++sx) {
-          const float gx = (px + (sx + 0.5f) / kSamples) / kPixelsPerCell;
-          const float gy = 11 - (py + (sy + 0.5f) / kSamples) / kPixelsPerCell;  // rows run down
-          for (const Cell& c : ink) {
-            if (gx >= c.x && gx < c.x + c.w && gy >= c.y && gy < c.y + c.h) {
-              ++covered;
-              break;
-            }
-          }
-        }
-      }
-      // The covered share of white ink over the backdrop.
-      const float a = inkA * covered / (kSamples * kSamples);
-      const float outA = a + backA * (1 - a);
-      uint8_t* out = &rgba[(static_cast<size_t>(py) * kSide + px) * 4];
-      for (int ch = 0; ch < 3; ++ch)
-        out[ch] = static_cast<uint8_t>((255 * a + back[ch] * backA * (1 - a)) / outA + 0.5f);
-      out[3] = static_cast<uint8_t>(outA * 255 + 0.5f);
-    }
-  }
-  return rgba;
-}
-
+// The pixel sizes the asset pipeline renders the icon at (tools/assets/lib/art.py), smallest first.
+constexpr int kIconSizes[SoundToggle::kIconSizeCount] = {48, 96, 144};
 }  // namespace
+
+const std::vector<uint8_t>* SoundToggle::iconPixels(bool muted, int sizeIndex) const {
+  Icon& icon = icons_[muted ? 1 : 0][sizeIndex];
+  if (!icon.tried) {
+    icon.tried = true;
+    const std::string name =
+        engine::stringFormat("Speaker_%s_%d.png", muted ? "Off" : "On", kIconSizes[sizeIndex]);
+    const std::string path = engine::FileUtils::getInstance()->fullPathForFilename(name);
+    int w = 0, h = 0;
+    if (!engine::readPngFile(path, w, h, icon.rgba) || w != kIconSizes[sizeIndex] ||
+        h != kIconSizes[sizeIndex]) {
+      engine::logWarning("host: speaker icon %s not usable; another size stands in", name.c_str());
+      icon.rgba.clear();
+    }
+  }
+  return icon.rgba.empty() ? nullptr : &icon.rgba;
+}
 
 void SoundToggle::draw(engine::Renderer* renderer) const {
   const bool muted = sound_->isMuted();
-  engine::Texture* icon = renderer->ownTexture(muted ? "<speaker muted>" : "<speaker>", 44, 44,
-                                               [muted] { return iconPixels(muted); });
+  // The smallest image at least as large as the icon on screen; a missing one gives way to the
+  // next size, then to the smaller ones.
+  engine::View* view = engine::Director::getInstance()->getView();
+  const float pixels = kSize * (view != nullptr ? view->getScaleX() : 1.0f);
+  int want = 0;
+  while (want + 1 < kIconSizeCount && kIconSizes[want] < pixels) ++want;
+  int chosen = -1;
+  for (int step = 0; step < kIconSizeCount && chosen < 0; ++step) {
+    const int i = want + step < kIconSizeCount ? want + step : kIconSizeCount - 1 - step;
+    if (iconPixels(muted, i) != nullptr) chosen = i;
+  }
+  if (chosen < 0) return;
+  const int side = kIconSizes[chosen];
+  const std::string key = engine::stringFormat("<speaker %s %d>", muted ? "off" : "on", side);
+  engine::Texture* icon =
+      renderer->ownTexture(key, side, side, [&] { return *iconPixels(muted, chosen); });
   if (icon == nullptr) return;
   const engine::Rect r = iconRect();
   auto corner = [](float x, float y, float u, float v) {

@@ -4,7 +4,9 @@
 // wrapper in front of the sound device. The host keeps the choice in a small file of its own.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/core/geometry.h"
 #include "engine/input/key_code.h"
@@ -36,9 +38,19 @@ class SoundToggle {
   // One untinted quad of the icon's image (the renderer's own texture): a single draw call.
   void draw(engine::Renderer* renderer) const;
 
+  static constexpr int kIconSizeCount = 3;
+
  private:
+  struct Icon {
+    bool tried = false;
+    std::vector<uint8_t> rgba;  // empty: not usable
+  };
+  // The icon's image at one of its sizes, read on first use; nullptr when it is not usable.
+  const std::vector<uint8_t>* iconPixels(bool muted, int sizeIndex) const;
+
   engine::MutingSoundEngine* sound_;
   std::function<void(bool)> save_;
+  mutable Icon icons_[2][kIconSizeCount];  // [muted][size]
 };
 
 }  // namespace host

@@ -16,6 +16,10 @@ EMOJI_COMMENT = re.compile(r"<!--emoji (\w+):([\w-]+)((?: \w+=-?[\d.]+)*)\s*-->"
 # Full-screen art with long smooth gradients keeps 24-bit colour when 8-bit
 # would band; everything else goes through the palette optimiser.
 QUALITY = {"mainscreen_bg": "85-98", "playscreen_bg": "85-98", "LC_BG": "85-98"}
+# Images a host draws at a size of its own instead of the art's: one file per pixel size,
+# NAME_SIZE.png, each rendered from the SVG at that size (the speaker icon: 44 design units at one,
+# two and three device pixels a unit, a little over so that it is never magnified).
+SIZES = {"Speaker_On": (48, 96, 144), "Speaker_Off": (48, 96, 144)}
 
 
 def expand_emoji(text):
@@ -43,9 +47,11 @@ def render(source, out_dir, work_dir):
     svg = os.path.join(work_dir, name + ".svg")
     with open(svg, "w", encoding="utf-8") as f:
         f.write(text)
-    png = os.path.join(out_dir, name + ".png")
-    subprocess.run(["rsvg-convert", svg, "-o", png], check=True)
-    pngopt.optimise(png, QUALITY.get(name, "75-95"))
+    for size in SIZES.get(name, (None,)):
+        png = os.path.join(out_dir, name + (f"_{size}" if size else "") + ".png")
+        scale = ["-w", str(size), "-h", str(size)] if size else []
+        subprocess.run(["rsvg-convert", *scale, svg, "-o", png], check=True)
+        pngopt.optimise(png, QUALITY.get(name, "75-95"))
     return name
 
 
