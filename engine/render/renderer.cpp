@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "engine/render/texture.h"
@@ -68,6 +69,7 @@ bool mayCover(const std::vector<Rect>& quadBounds, const Rect& batchBounds, cons
 }  // namespace
 
 Renderer::~Renderer() {
+  if (destroyObserver_ != 0) Texture::removeDestroyObserver(destroyObserver_);
   if (white_ != nullptr) white_->release();
   for (auto& entry : own_) entry.second->release();
   if (ownPage_ != nullptr) ownPage_->release();
@@ -188,6 +190,47 @@ void Renderer::beginFrame(int pixelWidth, int pixelHeight, const Size& designSiz
   current_ = FrameStats();
 }
 
+bool Renderer::FrameKey::operator==(const FrameKey& o) const {
+  return pixelWidth == o.pixelWidth && pixelHeight == o.pixelHeight && viewX == o.viewX &&
+         viewY == o.viewY && viewW == o.viewW && viewH == o.viewH && bar.r == o.bar.r &&
+         bar.g == o.bar.g && bar.b == o.bar.b && bar.a == o.bar.a;
+}
+
+void Renderer::setSkipUnchangedFrames(bool on) {
+  skipUnchanged_ = on;
+  presentedValid_ = false;
+  if (on && destroyObserver_ == 0) {
+    // A texture of the presented frame that dies may be followed by another at its address.
+    destroyObserver_ = Texture::addDestroyObserver([this](const Texture* texture) {
+      for (size_t i = 0; i < presentedCount_ && presentedValid_; ++i) {
+        if (presented_[i].texture == texture) presentedValid_ = false;
+      }
+    });
+  }
+}
+
+bool Renderer::sameAsPresented(const FrameKey& key) const {
+  if (!presentedValid_ || !(key == presentedKey_) || batchCount_ != presentedCount_) return false;
+  for (size_t i = 0; i < batchCount_; ++i) {
+    const Batch& a = batches_[i];
+    const Batch& b = presented_[i];
+    if (a.texture != b.texture || a.texture->getVersion() != b.version || a.blend != b.blend ||
+        a.style.tinted != b.style.tinted || a.style.texelExact != b.style.texelExact ||
+        (a.clip < 0) != (b.clip < 0) || a.quads.size() != b.quads.size()) {
+      return false;
+    }
+    if (a.clip >= 0) {
+      const Rect& ca = clipRects_[a.clip];
+      const Rect& cb = presentedClips_[b.clip];
+      if (!(ca.origin == cb.origin) || ca.size != cb.size) return false;
+    }
+    // Quads are plain floats and bytes without padding: equal bytes, equal picture.
+    if (std::memcmp(a.quads.data(), b.quads.data(), a.quads.size() * sizeof(Quad)) != 0)
+      return false;
+  }
+  return true;
+}
+
 void Renderer::endFrame() {
   if (releasePending_) {
     releasePending_ = false;
@@ -195,11 +238,29 @@ void Renderer::endFrame() {
     for (size_t i = 0; i < batchCount_; ++i) drawn.insert(batches_[i].texture);
     releaseTexturesExcept(drawn);
   }
+  const FrameKey key{pixelWidth_, pixelHeight_, viewX_, viewY_, viewW_, viewH_, barColor_};
+  lastPresented_ = !(skipUnchanged_ && sameAsPresented(key));
+  if (lastPresented_) {
+    beginSubmit();
+    for (size_t i = 0; i < batchCount_; ++i) {
+      Batch& b = batches_[i];
+      submitStyle_ = b.style;
+      b.version = b.texture->getVersion();
+      submit(b.texture, b.blend, b.quads, b.clip >= 0 ? &clipRects_[b.clip] : nullptr);
+      ++current_.drawCalls;
+    }
+    ++presentedFrames_;
+    if (skipUnchanged_) {
+      // This frame becomes the one to compare with; the older one's storage is reused.
+      batches_.swap(presented_);
+      std::swap(batchCount_, presentedCount_);
+      clipRects_.swap(presentedClips_);
+      presentedKey_ = key;
+      presentedValid_ = true;
+    }
+  }
   for (size_t i = 0; i < batchCount_; ++i) {
     Batch& b = batches_[i];
-    submitStyle_ = b.style;
-    submit(b.texture, b.blend, b.quads, b.clip >= 0 ? &clipRects_[b.clip] : nullptr);
-    ++current_.drawCalls;
     b.quads.clear();
     b.quadBounds.clear();
     b.texture = nullptr;

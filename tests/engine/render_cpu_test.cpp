@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -1317,4 +1318,119 @@ TEST_F(RenderCpuTest, LabelDrawsShadowFirstThenTextFromOneAtlas) {
   renderer.frame(label);
   EXPECT_EQ(renderer.lastFrameStats().drawCalls, 1u);
   EXPECT_EQ(renderer.lastFrameStats().quads, 8u);
+}
+
+// With skipping on, a frame equal to the last presented one is left out, and whatever differs
+// (a vertex, a texture's pixels, a clip, the framebuffer, the viewport or its bars) or a request
+// presents the next frame at once. Off (the default) every frame is submitted.
+TEST_F(RenderCpuTest, UnchangedFramesAreLeftOutAndAnyChangePresents) {
+  struct Scene {
+    float x = 10;
+    bool clip = false;
+    float clipWidth = 200;
+    int width = 768;
+    Rect viewport;
+    Color4B bar{0, 0, 0, 255};
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Scene&, Texture*, RecordingRenderer&)> change;
+  };
+  const Case cases[] = {
+      {"a quad moves", [](Scene& s, Texture*, RecordingRenderer&) { s.x = 11; }},
+      {"a clip begins", [](Scene& s, Texture*, RecordingRenderer&) { s.clip = true; }},
+      {"the framebuffer grows", [](Scene& s, Texture*, RecordingRenderer&) { s.width = 800; }},
+      {"the viewport moves",
+       [](Scene& s, Texture*, RecordingRenderer&) { s.viewport = Rect(8, 0, 752, 1024); }},
+      {"the texture's pixels change", [](Scene&, Texture* t, RecordingRenderer&) { t->markDirty(); }},
+      {"a repaint is asked for",
+       [](Scene&, Texture*, RecordingRenderer& r) { r.requestRepaint(); }},
+  };
+  Texture* image = Texture::createWithPixels(16, 16, std::vector<uint8_t>(16 * 16 * 4, 200));
+  image->retain();
+  auto draw = [image](RecordingRenderer& r, const Scene& s) {
+    r.batches.clear();
+    r.setViewport(s.viewport, s.bar);
+    r.beginFrame(s.width, 1024, Size(768, 1024));
+    if (s.clip) r.pushScissor(Rect(0, 0, s.clipWidth, 200));
+    Quad q;
+    q.bl = {s.x, 10, 0, 1, 255, 255, 255, 255};
+    q.br = {s.x + 16, 10, 1, 1, 255, 255, 255, 255};
+    q.tl = {s.x, 26, 0, 0, 255, 255, 255, 255};
+    q.tr = {s.x + 16, 26, 1, 0, 255, 255, 255, 255};
+    r.drawQuad(image, q);
+    r.drawRect(Rect(100, 100, 20, 20), Color4B(255, 0, 0, 128));
+    if (s.clip) r.popScissor();
+    r.endFrame();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingRenderer r;
+    r.setSkipUnchangedFrames(true);
+    Scene s;
+    draw(r, s);
+    EXPECT_TRUE(r.lastFramePresented());
+    EXPECT_EQ(r.batches.size(), 2u);
+    draw(r, s);
+    EXPECT_FALSE(r.lastFramePresented());
+    EXPECT_TRUE(r.batches.empty());
+    EXPECT_EQ(r.lastFrameStats().drawCalls, 0u);
+    EXPECT_EQ(r.lastFrameStats().quads, 2u);
+    c.change(s, image, r);
+    draw(r, s);
+    EXPECT_TRUE(r.lastFramePresented());
+    EXPECT_EQ(r.batches.size(), 2u);
+    draw(r, s);
+    EXPECT_FALSE(r.lastFramePresented());
+    EXPECT_EQ(r.presentedFrames(), 2u);
+  }
+
+  // A clip of another size is another picture.
+  RecordingRenderer clipped;
+  clipped.setSkipUnchangedFrames(true);
+  Scene s;
+  s.clip = true;
+  draw(clipped, s);
+  s.clipWidth = 150;
+  draw(clipped, s);
+  EXPECT_TRUE(clipped.lastFramePresented());
+
+  // Off, every frame is submitted.
+  RecordingRenderer plain;
+  for (int i = 0; i < 3; ++i) draw(plain, Scene());
+  EXPECT_TRUE(plain.lastFramePresented());
+  EXPECT_EQ(plain.presentedFrames(), 3u);
+  image->release();
+}
+
+// A texture of the presented frame that dies may be followed by another at the same address
+// with the same version (the allocator hands the freed block out again): the frame after it is
+// presented whatever it holds.
+TEST_F(RenderCpuTest, ADestroyedTextureOfThePresentedFramePresentsTheNext) {
+  RecordingRenderer r;
+  r.setSkipUnchangedFrames(true);
+  auto draw = [&r](Texture* t) {
+    r.beginFrame(768, 1024, Size(768, 1024));
+    Quad q;
+    q.bl = {10, 10, 0, 1, 255, 255, 255, 255};
+    q.br = {18, 10, 1, 1, 255, 255, 255, 255};
+    q.tl = {10, 18, 0, 0, 255, 255, 255, 255};
+    q.tr = {18, 18, 1, 0, 255, 255, 255, 255};
+    r.drawQuad(t, q);
+    r.endFrame();
+  };
+  Texture* first = Texture::createWithPixels(8, 8, std::vector<uint8_t>(8 * 8 * 4, 90), "a");
+  first->retain();
+  draw(first);
+  draw(first);
+  EXPECT_FALSE(r.lastFramePresented());
+  first->release();
+  Director::getInstance()->getAutoreleasePool()->clear();  // the first texture dies
+  Texture* second = Texture::createWithPixels(8, 8, std::vector<uint8_t>(8 * 8 * 4, 90), "b");
+  second->retain();
+  draw(second);
+  EXPECT_TRUE(r.lastFramePresented());
+  draw(second);
+  EXPECT_FALSE(r.lastFramePresented());
+  second->release();
 }

@@ -15,6 +15,7 @@
 #include "engine/director/director.h"
 #include "engine/director/view.h"
 #include "engine/platform/headless/headless_platform.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/inspector.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
@@ -142,6 +143,35 @@ TEST_F(ScreensTest, FirstAnimalLevelWithSeededLetters) {
   platform_->wait(2.0);
   ASSERT_EQ(screenClass(), "Play_Scene_1");
   rendertest::expectMatchesGolden(frame(), "play_screen_animal_1");
+}
+
+// With unchanged frames left out (as the window app and the page run), the framebuffer keeps the
+// current picture: after two seconds of left-out frames it is the golden, and after a tap it is
+// what a full repaint of that moment draws, not the picture before the tap.
+TEST_F(ScreensTest, LeftOutFramesKeepTheCurrentPicture) {
+  Renderer* renderer = gl_->renderer();
+  renderer->setSkipUnchangedFrames(true);
+  platform_->wait(1.5);
+  tap(named("Play_Btn"));
+  platform_->wait(2.0);
+  tap(named("Pack_Play_Btn[0]"));
+  platform_->wait(2.0);
+  ASSERT_EQ(screenClass(), "Play_Scene_1");
+  EXPECT_FALSE(renderer->lastFramePresented());
+  const rendertest::Image before = frame();
+  rendertest::expectMatchesGolden(before, "play_screen_animal_1");
+
+  tap(named("Letter_Tile[0]"));
+  platform_->wait(2.0);
+  EXPECT_FALSE(renderer->lastFramePresented());
+  const rendertest::Image after = frame();
+  EXPECT_GT(rendertest::compareImages(after, before).fractionOff, 0.0);
+  renderer->requestRepaint();
+  platform_->stepFrames(1);
+  EXPECT_TRUE(renderer->lastFramePresented());
+  const rendertest::Image repainted = frame();
+  EXPECT_EQ(after.rgba, repainted.rgba);
+  renderer->setSkipUnchangedFrames(false);
 }
 
 // Half of a 1920 x 1080 window: the whole frame at full height, centred, bars at the sides; and

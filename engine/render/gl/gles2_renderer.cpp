@@ -229,10 +229,13 @@ bool GLES2Renderer::init() {
     shutdown();
     return false;
   }
+  requestRepaint();
   return true;
 }
 
 void GLES2Renderer::releaseTextures() {
+  // Whatever the framebuffer shows may go with the textures (a lost or new context).
+  requestRepaint();
   for (auto& entry : uploaded_) {
     if (entry.second.handle != 0) glDeleteTextures(1, &entry.second.handle);
   }
@@ -271,8 +274,12 @@ void GLES2Renderer::shutdown() {
 
 void GLES2Renderer::beginFrame(int pixelWidth, int pixelHeight, const Size& designSize) {
   Renderer::beginFrame(pixelWidth, pixelHeight, designSize);
+  if (program_ != 0) deleteDoomedTextures();
+}
+
+void GLES2Renderer::beginSubmit() {
   glDisable(GL_SCISSOR_TEST);
-  const bool bars = viewX_ != 0 || viewY_ != 0 || viewW_ != pixelWidth || viewH_ != pixelHeight;
+  const bool bars = viewX_ != 0 || viewY_ != 0 || viewW_ != pixelWidth_ || viewH_ != pixelHeight_;
   if (bars) {
     // The bars are a clear of the whole framebuffer in their colour: no draw call.
     glClearColor(barColor_.r / 255.0f, barColor_.g / 255.0f, barColor_.b / 255.0f, 1.0f);
@@ -285,7 +292,6 @@ void GLES2Renderer::beginFrame(int pixelWidth, int pixelHeight, const Size& desi
   glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
   if (program_ == 0) return;
-  deleteDoomedTextures();
 
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);

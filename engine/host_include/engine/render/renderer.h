@@ -8,6 +8,9 @@
 // maps its texels one to one onto whole pixels (so a backend may skip the colour multiply and
 // sample the nearest texel, which then gives the same picture for less work). Counts draw calls
 // and quads per frame. Backends (GLES2, or none) implement submit(), called at endFrame().
+// A host may ask it to leave out frames that would show what is already shown: the frame's
+// batches are compared with the last presented frame's, and when they are equal nothing is
+// submitted and the host need not swap.
 #pragma once
 
 #include <cstddef>
@@ -77,6 +80,21 @@ class Renderer {
   // Ends the frame: submits the batches in order. lastFrameStats() then holds this frame's counts.
   virtual void endFrame();
 
+  // With it on (off by default), a frame whose batches (textures and their versions, blends,
+  // clips, styles, every vertex), framebuffer size, viewport and bar colour equal the last
+  // presented frame's is not submitted: lastFramePresented() is then false and the host keeps
+  // showing what it shows (no swap). A texture of the presented frame that is destroyed, and
+  // requestRepaint(), make the next frame present whatever it holds.
+  void setSkipUnchangedFrames(bool on);
+  bool skipsUnchangedFrames() const { return skipUnchanged_; }
+  // The next frame is presented even if it equals the last one: the host's picture was lost or
+  // is being read (an expose, a lost context, a screenshot, back from the background).
+  void requestRepaint() { presentedValid_ = false; }
+  // Whether the last finished frame was submitted (always, unless skipping is on).
+  bool lastFramePresented() const { return lastPresented_; }
+  // Frames submitted so far.
+  unsigned long presentedFrames() const { return presentedFrames_; }
+
   // Queues one quad (texture nullptr = solid white texture tinted by the vertex colours; a region
   // of an atlas draws from its page, texture coordinates 0..1 mapped onto the region).
   void drawQuad(Texture* texture, const Quad& quad, const BlendFunc& blend = BlendFunc());
@@ -111,6 +129,9 @@ class Renderer {
   const FrameStats& currentFrameStats() const { return current_; }
 
  protected:
+  // Called once in a presented frame, before its first submit (with no batches too): a backend
+  // clears and sets up its framebuffer here, so a frame left out touches nothing.
+  virtual void beginSubmit() {}
   // Draws one batch of quads sharing texture and blend, under the given clip (or none).
   // batchStyle() says what else the batch needs.
   virtual void submit(Texture* texture, const BlendFunc& blend, const std::vector<Quad>& quads,
@@ -134,7 +155,17 @@ class Renderer {
     BatchStyle style;
     std::vector<Quad> quads;
     std::vector<Rect> quadBounds;  // each quad's own bounds, for the overlap test
+    unsigned version = 0;          // the texture's version when the batch was submitted
   };
+  // What besides its batches makes a frame's picture.
+  struct FrameKey {
+    int pixelWidth = 0, pixelHeight = 0;
+    int viewX = 0, viewY = 0, viewW = 0, viewH = 0;
+    Color4B bar;
+    bool operator==(const FrameKey& o) const;
+  };
+  // Whether this frame's batches and key equal the presented frame's.
+  bool sameAsPresented(const FrameKey& key) const;
   bool isTexelExact(const Quad& q, const Texture* page) const;
   // An ownTexture image as a region of the own page; nullptr when it does not fit.
   Texture* placeOnOwnPage(int width, int height, const std::vector<uint8_t>& rgba,
@@ -154,6 +185,16 @@ class Renderer {
   BatchStyle submitStyle_;
   bool releaseOnSceneChange_ = false;
   bool releasePending_ = false;
+  // The last presented frame, kept while skipping is on (its batches swap with this frame's).
+  bool skipUnchanged_ = false;
+  bool presentedValid_ = false;
+  bool lastPresented_ = false;
+  unsigned long presentedFrames_ = 0;
+  std::vector<Batch> presented_;
+  size_t presentedCount_ = 0;
+  std::vector<Rect> presentedClips_;
+  FrameKey presentedKey_;
+  int destroyObserver_ = 0;
 };
 
 // Counts batches without drawing (headless runs and benchmarks).

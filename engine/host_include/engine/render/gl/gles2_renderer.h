@@ -27,8 +27,7 @@ class GLES2Renderer : public Renderer {
   [[nodiscard]] bool init();
   bool isReady() const { return program_ != 0; }
 
-  // Clears the bars outside the viewport (if any) to their colour and the viewport to black,
-  // then starts the frame.
+  // Starts the frame (GPU copies of destroyed textures are deleted here).
   void beginFrame(int pixelWidth, int pixelHeight, const Size& designSize) override;
 
   // Deletes every GL texture this renderer uploaded (before the context goes away or the texture
@@ -47,6 +46,9 @@ class GLES2Renderer : public Renderer {
   const std::string& glDescription() const { return description_; }
 
  protected:
+  // Clears the bars outside the viewport (if any) to their colour and the viewport to black,
+  // and sets up the shaders' state for the frame's batches.
+  void beginSubmit() override;
   void submit(Texture* texture, const BlendFunc& blend, const std::vector<Quad>& quads,
               const Rect* clip) override;
   void releaseTexturesExcept(const std::set<const Texture*>& kept) override;
