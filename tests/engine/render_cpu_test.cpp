@@ -1342,7 +1342,8 @@ TEST_F(RenderCpuTest, UnchangedFramesAreLeftOutAndAnyChangePresents) {
       {"the framebuffer grows", [](Scene& s, Texture*, RecordingRenderer&) { s.width = 800; }},
       {"the viewport moves",
        [](Scene& s, Texture*, RecordingRenderer&) { s.viewport = Rect(8, 0, 752, 1024); }},
-      {"the texture's pixels change", [](Scene&, Texture* t, RecordingRenderer&) { t->markDirty(); }},
+      {"the texture's pixels change",
+       [](Scene&, Texture* t, RecordingRenderer&) { t->markDirty(); }},
       {"a repaint is asked for",
        [](Scene&, Texture*, RecordingRenderer& r) { r.requestRepaint(); }},
   };
