@@ -6,8 +6,15 @@
 // for every level K (VmRSS when its completion panel is up) and "draw_calls_SCREEN N", the most
 // draw calls of a frame on the title, on the pack list while a drag scrolls it, on the play screen
 // while letters go in, with the completion panel up, and while one screen fades into another. Exit
-// status 1 when a step fails.
-//   desktop_session [--levels N] [--size WxH] [--data DIR] [--assets DIR]
+// status 1 when a step fails. Frames that would show what the window shows are left out, as the
+// window app leaves them (--redraw-every-frame draws them all).
+// With --idle S the session stops at the first level's play screen and leaves it untouched for S
+// seconds, then prints "idle_seconds", "idle_cpu_s" (the process's user + system CPU over them),
+// "idle_frames" (frames the game ran) and "idle_presented" (frames drawn and swapped).
+//   desktop_session [--levels N] [--idle S] [--redraw-every-frame] [--size WxH] [--data DIR]
+//                   [--assets DIR]
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -68,9 +75,20 @@ long rssKib() {
   return 0;
 }
 
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double wallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 class Session {
  public:
-  explicit Session(int levels) : levels_(levels) {}
+  Session(int levels, double idleSeconds) : levels_(levels), idleSeconds_(idleSeconds) {}
 
   void afterFrame() {
     ++frame_;
@@ -98,7 +116,17 @@ class Session {
         if (tap("Pack_Play_Btn[0]")) wait(Phase::Level, 75);
         break;
       case Phase::Level:
-        if (findTiles()) wait(Phase::Spell, 0);
+        if (idleSeconds_ > 0) {
+          wait(Phase::IdleStart, 120);  // two more seconds for anything still settling
+        } else if (findTiles()) {
+          wait(Phase::Spell, 0);
+        }
+        break;
+      case Phase::IdleStart:
+        startIdle();
+        break;
+      case Phase::Idle:
+        idleFrame();
         break;
       case Phase::Spell:
         if (tile_ < tiles_.size()) {
@@ -126,10 +154,38 @@ class Session {
       std::printf("rss_kib_after_level_%zu %ld\n", i + 1, rss_[i]);
     for (const auto& entry : drawCalls_)
       std::printf("draw_calls_%s %u\n", entry.first.c_str(), entry.second);
+    if (idleSeconds_ > 0) {
+      std::printf("idle_seconds %.3f\nidle_cpu_s %.4f\nidle_frames %ld\nidle_presented %lu\n",
+                  idleWall_, idleCpu_, idleFrames_, idlePresented_);
+    }
   }
 
  private:
-  enum class Phase { Title, Scroll, Packs, Level, Spell, Solved };
+  enum class Phase { Title, Scroll, Packs, Level, Spell, Solved, IdleStart, Idle };
+
+  // The play screen has settled: from now on nothing touches it.
+  void startIdle() {
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    if (renderer == nullptr) {
+      fail("no renderer");
+      return;
+    }
+    phase_ = Phase::Idle;
+    idleStartWall_ = wallSeconds();
+    idleStartCpu_ = cpuSeconds();
+    idleStartFrame_ = frame_;
+    idleStartPresented_ = renderer->presentedFrames();
+  }
+  void idleFrame() {
+    const double wall = wallSeconds() - idleStartWall_;
+    if (wall < idleSeconds_) return;
+    idleWall_ = wall;
+    idleCpu_ = cpuSeconds() - idleStartCpu_;
+    idleFrames_ = frame_ - idleStartFrame_;
+    idlePresented_ =
+        engine::Director::getInstance()->getRenderer()->presentedFrames() - idleStartPresented_;
+    finish(true);
+  }
 
   // The frame just drawn counts for the screen the session is on.
   void countDrawCalls() {
@@ -238,6 +294,10 @@ class Session {
   }
 
   const int levels_;
+  const double idleSeconds_;
+  double idleStartWall_ = 0, idleStartCpu_ = 0, idleWall_ = 0, idleCpu_ = 0;
+  long idleStartFrame_ = 0, idleFrames_ = 0;
+  unsigned long idleStartPresented_ = 0, idlePresented_ = 0;
   long frame_ = 0, next_ = 100;  // the title's entrances take about 1.6 s
   Phase phase_ = Phase::Title;
   int level_ = 0;
@@ -258,11 +318,20 @@ int main(int argc, char** argv) {
   options.width = 768;
   options.height = 1024;
   options.assetsDir = engine::FileUtils::defaultAssetRoot(PICNAME_ASSETS_DIR);
+  options.skipUnchangedFrames = true;
   int levels = 10;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  double idle = 0;
+  for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--redraw-every-frame") {
+      options.skipUnchangedFrames = false;
+      continue;
+    }
+    if (i + 1 >= argc) return 2;
     if (arg == "--levels") {
       levels = std::atoi(argv[i + 1]);
+    } else if (arg == "--idle") {
+      idle = std::atof(argv[i + 1]);
     } else if (arg == "--size") {
       if (!engine::parsePixelSize(argv[i + 1], options.width, options.height)) return 2;
     } else if (arg == "--data") {
@@ -270,12 +339,15 @@ int main(int argc, char** argv) {
     } else if (arg == "--assets") {
       options.assetsDir = argv[i + 1];
     } else {
-      std::fprintf(stderr, "usage: desktop_session [--levels N] [--size WxH] [--data DIR]\n");
+      std::fprintf(stderr,
+                   "usage: desktop_session [--levels N] [--idle S] [--redraw-every-frame] "
+                   "[--size WxH] [--data DIR] [--assets DIR]\n");
       return 2;
     }
+    ++i;
   }
-  if (levels <= 0) return 2;
-  Session session(levels);
+  if (levels <= 0 || idle < 0) return 2;
+  Session session(levels, idle);
   engine_start_hook();
   // What the window app adds to the game's frames: the letterbox, keyboard play and the speaker
   // icon over every frame (its draw calls count).

@@ -166,6 +166,8 @@ int runWindow(engine::DesktopOptions options) {
   options.soundFront = &mute;
   options.icon = "Window_Icon.png";
   options.keepGeometry = true;
+  // An untouched screen costs next to nothing: frames that would show the same are not drawn.
+  options.skipUnchangedFrames = true;
   options.onTouchDown = [&sound](const engine::Vec2& p) { return sound.touchDown(p); };
   options.onKeyDown = [&sound](engine::KeyCode key, bool ctrl) { return sound.keyDown(key, ctrl); };
 

@@ -307,6 +307,7 @@ void DesktopPlatform::State::launch() {
   // coming into view first frees the GPU copies of what the one before it alone drew.
   textures->setPaintedPages(true);
   renderer.setReleaseOnSceneChange(true);
+  renderer.setSkipUnchangedFrames(options.skipUnchangedFrames);
   SDL_GL_GetDrawableSize(window, &drawW, &drawH);
   // The game makes its view of the window's size during launch; one is made for it otherwise.
   director->setRenderer(&renderer);
@@ -338,10 +339,13 @@ void DesktopPlatform::State::frame() {
   // A long stall (a dragged window, a debugger) must not jump the game ahead.
   dt = std::min(dt, 0.25);
   sound.update();
+  const bool lastFrame = options.frames > 0 && frames + 1 >= options.frames;
+  // The last frame of a limited run is drawn: the screenshot reads it from the back buffer, and
+  // the run ends on a swap.
+  if (lastFrame) renderer.requestRepaint();
   director->mainLoop(static_cast<float>(dt));
   ++frames;
 
-  bool lastFrame = options.frames > 0 && frames >= options.frames;
   if (lastFrame) {
     running = false;
     if (!options.screenshot.empty()) {
@@ -352,7 +356,8 @@ void DesktopPlatform::State::frame() {
       }
     }
   }
-  SDL_GL_SwapWindow(window);
+  // A frame left out keeps the picture on screen: no swap.
+  if (renderer.lastFramePresented()) SDL_GL_SwapWindow(window);
   if (frames == 1) {
     textures->endPrefetch();
     if (running) sound.openInBackground();
@@ -440,6 +445,10 @@ void DesktopPlatform::State::onWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_MOVED:
       noteGeometry();
       break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      // The window system lost what the window showed.
+      renderer.requestRepaint();
+      break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
       enterBackground();
@@ -517,6 +526,7 @@ void DesktopPlatform::State::onKey(const SDL_KeyboardEvent& e) {
 
 void DesktopPlatform::State::applyDrawableSize() {
   SDL_GL_GetDrawableSize(window, &drawW, &drawH);
+  renderer.requestRepaint();
   View* view = director->getView();
   if (view == nullptr || drawW <= 0 || drawH <= 0) return;
   if (view->getFrameSize() == Size(drawW, drawH)) return;
@@ -571,6 +581,7 @@ void DesktopPlatform::State::enterBackground() {
 void DesktopPlatform::State::enterForeground() {
   if (!background) return;
   background = false;
+  renderer.requestRepaint();
   lifecycle.enterForeground();
 }
 

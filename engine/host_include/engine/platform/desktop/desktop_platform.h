@@ -46,6 +46,10 @@ struct DesktopOptions {
   // and the window's geometry are written, the GL context, the window and SDL are left for the
   // process's end to take, instead of being closed one by one (about 9 ms).
   bool endsProcess = false;
+  // A frame that would show what the window already shows is neither drawn nor swapped (the
+  // game's logic still runs every frame); a resize, an expose, a return from the background and
+  // the last frame of a limited run (the screenshot's) always draw.
+  bool skipUnchangedFrames = false;
 };
 
 class DesktopPlatform {
