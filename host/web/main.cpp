@@ -65,6 +65,8 @@ int main() {
   static engine::WebOptions options;
   options.onTouchDown = [](const engine::Vec2& p) { return sound.touchDown(p); };
   options.onKeyDown = [](engine::KeyCode key, bool ctrl) { return sound.keyDown(key, ctrl); };
+  // An untouched screen costs next to nothing: frames that would show the same are not drawn.
+  options.skipUnchangedFrames = true;
   static engine::WebPlatform platform(options);
   // The page's host activity: a rewarded video is granted; the title's back key leaves the page
   // as it is (a page does not close itself).

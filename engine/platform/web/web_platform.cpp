@@ -333,7 +333,9 @@ void WebPlatform::fitCanvas() {
   const char* canvas = options_.canvas.c_str();
   if (cssW != s.cssW || cssH != s.cssH) emscripten_set_element_css_size(canvas, cssW, cssH);
   if (bufferW != s.bufferW || bufferH != s.bufferH) {
+    // A new drawing buffer starts blank.
     emscripten_set_canvas_element_size(canvas, bufferW, bufferH);
+    s.renderer.requestRepaint();
   }
   s.cssW = cssW;
   s.cssH = cssH;
@@ -394,6 +396,7 @@ bool WebPlatform::open() {
     return false;
   }
   log("web: %s", s.renderer.glDescription().c_str());
+  s.renderer.setSkipUnchangedFrames(options_.skipUnchangedFrames);
   Director::getInstance()->setRenderer(&s.renderer);
 
   s.filesComing = picname_files_coming() != 0;
@@ -478,6 +481,8 @@ void WebPlatform::enterForeground() {
   if (!background_) return;
   background_ = false;
   state_->lastFrameMs = -1;
+  // The browser may have let go of a hidden page's picture.
+  state_->renderer.requestRepaint();
   state_->lifecycle.enterForeground();
 }
 

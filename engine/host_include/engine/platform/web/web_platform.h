@@ -31,6 +31,10 @@ struct WebOptions {
   // Asked first on every touch-down on the game's frame (drawing-buffer pixels, origin top
   // left); true keeps the whole touch from the game (the host's own controls).
   std::function<bool(const Vec2& viewPoint)> onTouchDown;
+  // A frame that would show what the canvas already shows is not drawn (the game's logic still
+  // runs on every animation frame; the canvas keeps its picture); a new canvas size, a restored
+  // context and the page shown again always draw.
+  bool skipUnchangedFrames = false;
 };
 
 class WebPlatform {
