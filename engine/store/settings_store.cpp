@@ -285,14 +285,18 @@ bool SettingsStore::hasKey(const std::string& key) const { return values_.count(
 
 void SettingsStore::setClock(std::function<double()> clock) { clock_ = std::move(clock); }
 
-bool SettingsStore::flush() {
+bool SettingsStore::flush() { return flushOnce(false); }
+
+bool SettingsStore::flushBeforeExit() { return flushOnce(true); }
+
+bool SettingsStore::flushOnce(bool last) {
   bool ok = true;
   if (backend_ && !(backendMatches_ && values_ == flushed_)) {
     const double now =
         clock_ ? clock_()
                : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
                      .count();
-    if (failing_ && now - lastAttempt_ < 1.0) {
+    if (!last && failing_ && now - lastAttempt_ < 1.0) {
       ok = false;  // the values stay in memory; the next try comes a second after the last
     } else {
       lastAttempt_ = now;
@@ -304,6 +308,17 @@ bool SettingsStore::flush() {
         ++writes_;
         if (failing_) logWarning("settings: writing %s works again", backend_->describe().c_str());
         failing_ = false;
+      } else if (last) {
+        // Nothing tries again after this one: say what is lost.
+        std::string lost;
+        for (const auto& kv : values_) {
+          auto it = flushed_.find(kv.first);
+          if (backendMatches_ && it != flushed_.end() && it->second == kv.second) continue;
+          lost += (lost.empty() ? "" : ", ") + kv.first + " " + std::to_string(kv.second);
+        }
+        logError("settings: %s; not saved before the game ended: %s", error.c_str(),
+                 lost.empty() ? "(no values)" : lost.c_str());
+        failing_ = true;
       } else if (!failing_) {
         logError("settings: %s; keeping the values in memory and trying again", error.c_str());
         failing_ = true;

@@ -13,6 +13,7 @@
 #include "engine/director/view.h"
 #include "engine/platform/desktop/desktop_platform.h"
 #include "engine/store/settings_store.h"
+#include "engine/store/small_file.h"
 #include "game/app/host_feedback.h"
 #include "game/app/keyboard_play.h"
 #include "host/desktop/progress_cli.h"
@@ -60,29 +61,50 @@ const char* const kBuiltInAssets = PICNAME_ASSETS_DIR;
 const char* const kBuiltInAssets = nullptr;
 #endif
 
-// The sound choice lives beside the settings file, not in the game's store: "muted 1" or 0.
-std::string soundChoicePath(const std::string& settingsPath) {
-  size_t slash = settingsPath.find_last_of('/');
-  return (slash == std::string::npos ? std::string(".") : settingsPath.substr(0, slash)) +
-         "/sound.txt";
-}
+// The sound choice lives beside the settings file, not in the game's store: "muted 1" or 0 on
+// the file's first line (lines after it are left to whoever reads them). It follows the store's
+// rules: read only as a regular file of bounded size, replaced whole, never written through a
+// link; a place that is no regular file is said once and then left alone.
+class SoundChoice {
+ public:
+  explicit SoundChoice(const std::string& settingsPath) {
+    size_t slash = settingsPath.find_last_of('/');
+    path_ = (slash == std::string::npos ? std::string(".") : settingsPath.substr(0, slash)) +
+            "/sound.txt";
+  }
 
-bool readMuted(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "r");
-  if (f == nullptr) return false;  // never chosen: sound on
-  int muted = 0;
-  const bool ok = std::fscanf(f, "muted %d", &muted) == 1;
-  std::fclose(f);
-  if (!ok) engine::logWarning("picname: %s is not a sound choice; sound stays on", path.c_str());
-  return ok && muted == 1;
-}
+  // Whether the kept choice is sound off (never chosen: sound on).
+  bool readMuted() {
+    engine::removeSmallFileLeftovers(path_);
+    std::string text, why;
+    const engine::SmallFileRead got = engine::readSmallFile(path_, 4096, text, why);
+    if (got == engine::SmallFileRead::Missing) return false;
+    if (got == engine::SmallFileRead::NotRegular || got == engine::SmallFileRead::Failed) {
+      engine::logWarning(
+          "picname: %s is not a sound choice (%s); sound stays on and the choice is not kept there",
+          path_.c_str(), why.c_str());
+      kept_ = false;
+      return false;
+    }
+    int muted = 0;
+    const bool ok =
+        got == engine::SmallFileRead::Ok && std::sscanf(text.c_str(), "muted %d", &muted) == 1;
+    if (!ok) engine::logWarning("picname: %s is not a sound choice; sound stays on", path_.c_str());
+    return ok && muted == 1;
+  }
 
-void writeMuted(const std::string& path, bool muted) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  bool ok = f != nullptr && std::fprintf(f, "muted %d\n", muted ? 1 : 0) > 0;
-  if (f != nullptr) ok = std::fclose(f) == 0 && ok;
-  if (!ok) engine::logWarning("picname: cannot keep the sound choice in %s", path.c_str());
-}
+  void writeMuted(bool muted) {
+    if (!kept_) return;
+    std::string why;
+    if (!engine::replaceSmallFile(path_, muted ? "muted 1\n" : "muted 0\n", why))
+      engine::logWarning("picname: cannot keep the sound choice in %s (%s)", path_.c_str(),
+                         why.c_str());
+  }
+
+ private:
+  std::string path_;
+  bool kept_ = true;
+};
 
 // What the command line asks for.
 struct CommandLine {
@@ -159,9 +181,9 @@ int runWindow(engine::DesktopOptions options) {
   game::setHostFeedback(true);
 
   // The sound switch: its choice in a small file beside the settings, read now.
-  const std::string soundFile = soundChoicePath(engine::DesktopPlatform::settingsPath(options));
-  engine::MutingSoundEngine mute(nullptr, readMuted(soundFile));
-  host::SoundToggle sound(&mute, [soundFile](bool muted) { writeMuted(soundFile, muted); });
+  SoundChoice choice(engine::DesktopPlatform::settingsPath(options));
+  engine::MutingSoundEngine mute(nullptr, choice.readMuted());
+  host::SoundToggle sound(&mute, [&choice](bool muted) { choice.writeMuted(muted); });
   sound.install();
   options.soundFront = &mute;
   options.icon = "Window_Icon.png";

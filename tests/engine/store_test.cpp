@@ -224,6 +224,45 @@ TEST_F(StoreTest, FailingWritesAreLoggedOnceAndRetriedAtMostOnceASecond) {
   store()->setClock(nullptr);
 }
 
+// A level completed while the disk was full, room back, the game quits before the next retry is
+// due: the last flush still writes. With the disk still full it names what was not saved.
+TEST_F(StoreTest, TheLastFlushAlwaysTriesAndNamesWhatItCouldNotSave) {
+  double now = 50;
+  store()->setClock([&] { return now; });
+  bool failing = false;
+  auto owned = std::make_unique<FlakyBackend>(&failing);
+  FlakyBackend* backend = owned.get();
+  store()->open(std::move(owned));
+  store()->setIntegerForKey("COIN_STORE_KEY", 1000);
+  store()->setIntegerForKey("CURRENT_STEP_1_KEY", 3);
+  ASSERT_TRUE(store()->flush());
+  failing = true;
+  store()->setIntegerForKey("COIN_STORE_KEY", 1010);
+  store()->setIntegerForKey("CURRENT_STEP_1_KEY", 4);
+  EXPECT_FALSE(store()->flush());
+  failing = false;
+  now += 0.3;
+  EXPECT_FALSE(store()->flush()) << "within the retry spacing nothing is tried";
+  const int saves = backend->saves;
+  EXPECT_TRUE(store()->flushBeforeExit());
+  EXPECT_EQ(backend->saves, saves + 1);
+
+  failing = true;
+  store()->setIntegerForKey("CURRENT_STEP_1_KEY", 5);
+  EXPECT_FALSE(store()->flush());
+  now += 0.1;
+  const size_t lines = logs.entries().size();
+  EXPECT_FALSE(store()->flushBeforeExit());
+  ASSERT_EQ(logs.entries().size(), lines + 1);
+  EXPECT_EQ(logs.entries().back().priority, engine::LogPriority::Error);
+  EXPECT_NE(logs.lines().back().find("disk full"), std::string::npos) << logs.lines().back();
+  EXPECT_NE(logs.lines().back().find("not saved before the game ended: CURRENT_STEP_1_KEY 5"),
+            std::string::npos)
+      << logs.lines().back();
+  EXPECT_EQ(logs.lines().back().find("COIN_STORE_KEY"), std::string::npos) << "that one was saved";
+  store()->setClock(nullptr);
+}
+
 TEST_F(StoreTest, UnwritableLocationFailsTheFlushWithOneLogLine) {
   // A regular file where the directory should be: no directory can be created there.
   writeFile(dir_ + "/blocker", "x");

@@ -22,6 +22,7 @@
 #include "engine/audio/sdl_mixer/sdl_mixer_sound_engine.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
+#include "engine/core/string_format.h"
 #include "engine/director/app_lifecycle.h"
 #include "engine/director/application.h"
 #include "engine/director/director.h"
@@ -31,6 +32,7 @@
 #include "engine/render/gl/png_writer.h"
 #include "engine/render/texture_cache.h"
 #include "engine/store/settings_store.h"
+#include "engine/store/small_file.h"
 
 namespace engine {
 
@@ -83,17 +85,27 @@ KeyCode keyFor(SDL_Keycode sym) {
   return KeyCode::KEY_NONE;
 }
 
-// "x y width height" of the window when the app last quit. A size the parser rejects, or a
-// place on no display any more, is ignored (logged): the window then opens centred.
-void readGeometry(const std::string& path, int& x, int& y, int& w, int& h) {
-  std::FILE* f = std::fopen(path.c_str(), "r");
-  if (f == nullptr) return;  // first start
+// "x y width height" of the window when the app last quit. A file that is not a regular one
+// (a FIFO, a folder, a device), cannot be read or does not hold a size is ignored with one line:
+// the window then opens centred. False when the file is no regular file to replace later.
+bool readGeometry(const std::string& path, int& x, int& y, int& w, int& h) {
+  removeSmallFileLeftovers(path);
+  std::string text, why;
+  const SmallFileRead got = readSmallFile(path, 256, text, why);
+  if (got == SmallFileRead::Missing) return true;  // first start
+  if (got == SmallFileRead::NotRegular || got == SmallFileRead::Failed) {
+    logWarning(
+        "desktop: %s is not a window size (%s); the window opens at its default and its "
+        "size is not kept there",
+        path.c_str(), why.c_str());
+    return false;
+  }
   int fx = 0, fy = 0, fw = 0, fh = 0;
-  const bool ok = std::fscanf(f, "%d %d %d %d", &fx, &fy, &fw, &fh) == 4;
-  std::fclose(f);
+  const bool ok =
+      got == SmallFileRead::Ok && std::sscanf(text.c_str(), "%d %d %d %d", &fx, &fy, &fw, &fh) == 4;
   if (!ok || fw < 64 || fh < 64 || fw > 16384 || fh > 16384) {
     logWarning("desktop: %s is not a window size; the window opens at its default", path.c_str());
-    return;
+    return true;
   }
   w = fw;
   h = fh;
@@ -127,13 +139,14 @@ void readGeometry(const std::string& path, int& x, int& y, int& w, int& h) {
     x = fx;
     y = fy;
   }
+  return true;
 }
 
+// Replaces the file (a link there is replaced, never written through).
 void writeGeometry(const std::string& path, int x, int y, int w, int h) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  bool ok = f != nullptr && std::fprintf(f, "%d %d %d %d\n", x, y, w, h) > 0;
-  if (f != nullptr) ok = std::fclose(f) == 0 && ok;
-  if (!ok) logWarning("desktop: cannot keep the window size in %s", path.c_str());
+  std::string why;
+  if (!replaceSmallFile(path, stringFormat("%d %d %d %d\n", x, y, w, h), why))
+    logWarning("desktop: cannot keep the window size in %s (%s)", path.c_str(), why.c_str());
 }
 
 // The window's icon from an image among the assets (a missing or bad one is logged and skipped).
@@ -245,7 +258,9 @@ void DesktopPlatform::State::chooseGeometry(const std::string& storePath, int& x
   x = SDL_WINDOWPOS_CENTERED;
   y = SDL_WINDOWPOS_CENTERED;
   if (options.keepGeometry) geometryFile = parentDirectory(storePath) + "/window.txt";
-  if ((w <= 0 || h <= 0) && !geometryFile.empty()) readGeometry(geometryFile, x, y, w, h);
+  // A place that is no regular file (said once, on reading) is left alone at quit too.
+  if ((w <= 0 || h <= 0) && !geometryFile.empty() && !readGeometry(geometryFile, x, y, w, h))
+    geometryFile.clear();
   if (w <= 0 || h <= 0) defaultWindowSize(w, h);
 }
 
@@ -372,7 +387,9 @@ void DesktopPlatform::State::frame() {
 }
 
 int DesktopPlatform::State::close() {
-  SettingsStore::getInstance()->flush();
+  // Tried even while failing writes wait out their retry spacing; a failure says what is lost
+  // and makes the exit status 1.
+  const int status = SettingsStore::getInstance()->flushBeforeExit() ? 0 : 1;
   if (!geometryFile.empty()) {
     noteGeometry();
     writeGeometry(geometryFile, keptX, keptY, keptW, keptH);
@@ -387,7 +404,7 @@ int DesktopPlatform::State::close() {
   // Silenced now; an open device closes with the process, since closing it here would wait for
   // SDL's audio threads (up to 100 ms) after the player asked to quit.
   sound.silenceForExit();
-  if (options.endsProcess) return 0;
+  if (options.endsProcess) return status;
   SDL_GL_DeleteContext(context);
   SDL_DestroyWindow(window);
   context = nullptr;
@@ -397,7 +414,7 @@ int DesktopPlatform::State::close() {
   } else {
     SDL_Quit();
   }
-  return 0;
+  return status;
 }
 
 void DesktopPlatform::State::translate(const SDL_Event& e) {

@@ -107,6 +107,9 @@ class SettingsStore {
   // While writes fail, the backend is tried at most once a second (flushes in between return
   // false at once); the failure is logged once, and once more when a write works again.
   bool flush();
+  // The last flush before the process ends: it always tries, whatever the retry spacing says.
+  // When it fails, one error line names every value that was not saved; false then.
+  [[nodiscard]] bool flushBeforeExit();
   // The clock (seconds, any origin) that spaces retries; a steady clock by default.
   void setClock(std::function<double()> clock);
   // Every key and value in memory.
@@ -122,6 +125,7 @@ class SettingsStore {
 
  private:
   SettingsStore() = default;
+  bool flushOnce(bool last);
   std::unique_ptr<StoreBackend> backend_;
   std::map<std::string, int> values_;
   std::map<std::string, int> flushed_;
