@@ -439,6 +439,7 @@ if (!executablePath) {
       await offlineJourney(launch, browser, {
         url, shotsDir, served: process.env.PICNAME_WEB_SERVED, site: process.env.PICNAME_WEB_SITE,
         worker: process.env.PICNAME_WEB_WORKER, desktop: process.env.PICNAME_DESKTOP || null,
+        requestLog: process.env.PICNAME_WEB_REQUEST_LOG || null,
       }).finally(() => fs.rmSync(profile, { recursive: true, force: true }));
     }
   } finally {

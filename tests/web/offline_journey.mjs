@@ -101,8 +101,23 @@ async function loadThroughMenu(game, file, dialog = null) {
 
 // launch(options): a browser context with its own profile (a persistent one: Chromium offers
 // "Install" only outside incognito contexts).
-export async function offlineJourney(launch, browser, { url, shotsDir, served, site, worker, desktop }) {
+// What the server sent with status 200 per path ('/' as index.html) in its request log
+// (tools/web/serve --log) from byte `from` on.
+function downloadsSince(requestLog, from) {
+  const text = fs.readFileSync(requestLog, 'utf8').slice(from);
+  const counts = new Map();
+  for (const line of text.split('\n')) {
+    const [method, where, status] = line.split(' ');
+    if (method !== 'GET' || status !== '200') continue;
+    const file = where === '/' ? 'index.html' : decodeURIComponent(where.replace(/^\//, ''));
+    counts.set(file, (counts.get(file) || 0) + 1);
+  }
+  return counts;
+}
+
+export async function offlineJourney(launch, browser, { url, shotsDir, served, site, worker, desktop, requestLog }) {
   const list = JSON.parse(fs.readFileSync(path.join(site, 'picname-files.json'), 'utf8'));
+  const logFrom = requestLog ? fs.statSync(requestLog).size : 0;
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'picname-offline-'));
   const empty = path.join(tmp, 'nothing-served');
   fs.mkdirSync(empty);
@@ -125,6 +140,17 @@ export async function offlineJourney(launch, browser, { url, shotsDir, served, s
              installed.build === list.version && list.files.every((f) => installed.keys.includes('/' + f.path)) &&
              installed.keys.includes('/picname-files.json'),
              `${JSON.stringify(installed.status)}, ${installed.active}, caches ${installed.names}, ${installed.keys.length} files for ${list.files.length} listed`);
+    if (requestLog) {
+      // The worker takes what the page loaded from the browser's HTTP cache: on this first visit
+      // every file of the build came from the server once, whoever asked for it first.
+      const counts = downloadsSince(requestLog, logFrom);
+      const files = [...list.files.map((f) => f.path), 'picname-files.json', 'sw.js'];
+      const wrong = files.filter((f) => counts.get(f) !== 1).map((f) => `${f} x${counts.get(f) || 0}`);
+      const bytes = list.files.reduce((n, f) => n + f.bytes, 0);
+      check('a first visit downloads each of the build\'s files once, the worker\'s copy included',
+            wrong.length === 0, `${files.length} files (${bytes} bytes unpacked); ` +
+            (wrong.length ? `not once: ${wrong.slice(0, 12).join(', ')}${wrong.length > 12 ? ', ...' : ''}` : 'each once'));
+    }
 
     const manifest = await game.page.evaluate(async () => {
       const link = document.querySelector('link[rel="manifest"]');
