@@ -26,8 +26,10 @@ from simdriver import JourneyFailed, Sim
 PACKS = {"Animal": 1, "Fruit": 2, "Vegetable": 3, "Vehicle": 4, "Bird": 5}
 KINDS = ("deleted", "empty", "cut")
 LOADED = (".png", ".ttf", ".mp3", ".plist", ".atlas")
-# Loaded by a host, never by the game (the desktop window's icon): the sim cannot meet them.
-HOST_ONLY = {"Window_Icon.png"}
+# Loaded by a host, never by the game (the desktop window's icon, the speaker icon the window and
+# the page draw): the sim cannot meet them.
+HOST_ONLY = {"Window_Icon.png"} | {f"Speaker_{state}_{size}.png" for state in ("On", "Off")
+                                   for size in (48, 96, 144)}
 
 
 def pack_and_level(name):
