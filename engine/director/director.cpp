@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/actions/action_manager.h"
 #include "engine/core/log.h"
@@ -303,8 +304,30 @@ void Director::stepTransition() {
   }
 }
 
+void Director::noticeViewChange() {
+  if (view_ == nullptr) return;
+  ViewState now{view_->getVisibleSize(), view_->isTall(), view_->getLayoutInsets()};
+  const bool changed = hasViewState_ && !(now.visible == viewState_.visible &&
+                                          now.tall == viewState_.tall &&
+                                          now.insets == viewState_.insets);
+  viewState_ = now;
+  hasViewState_ = true;
+  if (!changed) return;
+  // Retained meanwhile: a screen laying itself out must not end a scene it is told about.
+  std::vector<Scene*> scenes;
+  for (Scene* scene : {runningScene_, nextScene_, pendingScene_}) {
+    if (scene != nullptr && std::find(scenes.begin(), scenes.end(), scene) == scenes.end()) {
+      scene->retain();
+      scenes.push_back(scene);
+    }
+  }
+  for (Scene* scene : scenes) scene->onViewChanged();
+  for (Scene* scene : scenes) scene->release();
+}
+
 void Director::mainLoop(float dt) {
   if (!animating_) return;
+  noticeViewChange();
   eventDispatcher_->dispatchQueued();
   scheduler_->update(dt);
   stepTransition();

@@ -15,6 +15,8 @@ GLContextAttrs g_contextAttrs;
 Size g_defaultFrameSize;
 bool g_letterbox = false;
 Color4B g_letterboxColor(0, 0, 0, 255);
+bool g_tall = false;
+float g_tallHostRow = 0;
 // Every view, so that switching the letterbox on re-applies the design resolution at once.
 std::vector<View*> g_views;
 }  // namespace
@@ -46,6 +48,37 @@ void View::setLetterbox(bool on, const Color4B& barColor) {
 bool View::isLetterbox() { return g_letterbox; }
 
 Color4B View::getLetterboxColor() { return g_letterboxColor; }
+
+void View::setTallLayout(bool on, float hostRow) {
+  g_tall = on;
+  g_tallHostRow = std::max(0.0f, hostRow);
+  for (View* view : g_views) view->updateDesignResolution();
+}
+
+bool View::isTallLayoutOn() { return g_tall; }
+
+float View::getTallHostRow() { return g_tallHostRow; }
+
+void View::setSafeAreaInsets(const EdgeInsets& pixels) {
+  EdgeInsets clean;
+  clean.top = std::isfinite(pixels.top) ? std::max(0.0f, pixels.top) : 0;
+  clean.right = std::isfinite(pixels.right) ? std::max(0.0f, pixels.right) : 0;
+  clean.bottom = std::isfinite(pixels.bottom) ? std::max(0.0f, pixels.bottom) : 0;
+  clean.left = std::isfinite(pixels.left) ? std::max(0.0f, pixels.left) : 0;
+  safeArea_ = clean;
+}
+
+EdgeInsets View::getLayoutInsets() const {
+  EdgeInsets in;
+  if (!tall_ || scaleX_ <= 0) return in;
+  // Never more than a third of the height each, so a wild inset cannot leave no room at all.
+  const float limit = designSize_.height / 3;
+  in.top = std::min(limit, safeArea_.top / scaleY_ + g_tallHostRow);
+  in.bottom = std::min(limit, safeArea_.bottom / scaleY_);
+  in.left = std::min(designSize_.width / 4, safeArea_.left / scaleX_);
+  in.right = std::min(designSize_.width / 4, safeArea_.right / scaleX_);
+  return in;
+}
 
 View::View() { g_views.push_back(this); }
 
@@ -81,9 +114,23 @@ Vec2 View::getVisibleOrigin() const { return Vec2(0, 0); }
 
 void View::updateDesignResolution() {
   letterboxed_ = false;
+  tall_ = false;
   if (!hasDesign_ || frameSize_.height <= 0 || frameSize_.width <= 0) {
     designSize_ = frameSize_;
     scaleX_ = scaleY_ = 1;
+    return;
+  }
+  if (g_letterbox && g_tall &&
+      static_cast<double>(frameSize_.width) * requestedDesign_.height <
+          static_cast<double>(frameSize_.height) * requestedDesign_.width) {
+    // Narrower than the design: the design's width across the frame, the height what the
+    // frame's shape gives; the whole frame is drawn, so there are no bars.
+    double scale = static_cast<double>(frameSize_.width) / requestedDesign_.width;
+    viewport_ = Rect(0, 0, frameSize_.width, frameSize_.height);
+    letterboxed_ = true;
+    tall_ = true;
+    designSize_ = Size(requestedDesign_.width, static_cast<float>(frameSize_.height / scale));
+    scaleX_ = scaleY_ = static_cast<float>(scale);
     return;
   }
   if (g_letterbox) {

@@ -200,6 +200,12 @@ void Node::onEnter() {
   }
 }
 
+void Node::onViewChanged() {
+  // Copied: a screen laying itself out may add or remove children.
+  std::vector<Node*> children = getChildren();
+  for (Node* child : children) child->onViewChanged();
+}
+
 void Node::onExit() {
   running_ = false;
   std::vector<Node*> children = getChildren();

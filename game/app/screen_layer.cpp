@@ -51,14 +51,87 @@ bool Screen_Layer::keyTouchPoint(const engine::Node* node, engine::Vec2* point) 
 }
 
 void Screen_Layer::readVisibleSize() {
-  Visible_Size = engine::Director::getInstance()->getVisibleSize();
+  engine::Director* director = engine::Director::getInstance();
+  Visible_Size = director->getVisibleSize();
+  const engine::View* view = director->getView();
+  Tall_Layout = view != nullptr && view->isTall();
+  Layout_Insets = Tall_Layout ? view->getLayoutInsets() : engine::EdgeInsets();
   Scale_X = Visible_Size.width / kDesignWidth;
-  Scale_Y = Visible_Size.height / kDesignHeight;
+  Scale_Y = Tall_Layout ? Scale_X : Visible_Size.height / kDesignHeight;
+}
+
+void Screen_Layer::onViewChanged() {
+  engine::Layer::onViewChanged();
+  if (!engine::View::isTallLayoutOn()) return;
+  const engine::Size before = Visible_Size;
+  const bool wasTall = Tall_Layout;
+  const engine::EdgeInsets insets = Layout_Insets;
+  readVisibleSize();
+  if (Visible_Size == before && Tall_Layout == wasTall && Layout_Insets == insets) return;
+  layOutAgain();
+}
+
+float Screen_Layer::middleStretch() const {
+  if (!Tall_Layout) return 1.0f;
+  const float band = kTopBand - kBottomBand;
+  const float room = band + (Visible_Size.height - kDesignHeight) - Layout_Insets.top -
+                     Layout_Insets.bottom;
+  // Beyond half as far again the screen looks empty between its parts; the rest is margin.
+  return std::min(1.5f, std::max(0.75f, room / band));
 }
 
 engine::Vec2 Screen_Layer::designPoint(float x, float y) const {
-  return engine::Vec2(Visible_Size.width / kDesignWidth * x,
-                      Visible_Size.height / kDesignHeight * y);
+  if (!Tall_Layout) {
+    return engine::Vec2(Visible_Size.width / kDesignWidth * x,
+                        Visible_Size.height / kDesignHeight * y);
+  }
+  const float lift = Visible_Size.height - kDesignHeight - Layout_Insets.top;
+  if (y <= kBottomBand) return engine::Vec2(x, y + Layout_Insets.bottom);
+  if (y >= kTopBand) return engine::Vec2(x, y + lift);
+  const float middle = (kBottomBand + kTopBand) / 2;
+  const float centre = (kBottomBand + Layout_Insets.bottom + kTopBand + lift) / 2;
+  return engine::Vec2(x, centre + (y - middle) * middleStretch());
+}
+
+void Screen_Layer::scaleNode(engine::Node* node, float factor) const {
+  const float k = tallFactor(factor);
+  node->setScale(Scale_X * k, Scale_Y * k);
+}
+
+void Screen_Layer::placeBackground(engine::Node* node, const engine::Vec2& framed) const {
+  if (!Tall_Layout) {
+    node->setPosition(framed);
+    node->setScale(Scale_X, Scale_Y);
+    return;
+  }
+  const engine::Size art = node->getContentSize();
+  float cover = 1;
+  if (art.width > 0 && art.height > 0) {
+    cover = std::max(Visible_Size.width / art.width, Visible_Size.height / art.height);
+  }
+  node->setPosition(Visible_Size.width / 2, Visible_Size.height / 2);
+  node->setScale(cover);
+}
+
+void Screen_Layer::hangFromTop(engine::Node* node) const {
+  const float h = node->getContentSize().height;
+  const float k = Tall_Layout && h > 0 ? (h + Layout_Insets.top) / h : 1.0f;
+  node->setPosition(Tall_Layout ? engine::Vec2(Visible_Size.width / 2, Visible_Size.height)
+                                : designPoint(384, 1024));
+  node->setScale(Scale_X * k, Scale_Y * k);
+}
+
+void Screen_Layer::standOnBottom(engine::Node* node) const {
+  const float h = node->getContentSize().height;
+  const float k = Tall_Layout && h > 0 ? (h + Layout_Insets.bottom) / h : 1.0f;
+  node->setPosition(Tall_Layout ? engine::Vec2(Visible_Size.width / 2, 0) : designPoint(384, 0));
+  node->setScale(Scale_X * k, Scale_Y * k);
+}
+
+engine::Vec2 Screen_Layer::groupPoint(float x, float y, float factor) const {
+  if (!Tall_Layout) return designPoint(x, y);
+  const engine::Vec2 centre = designPoint(384, 512);
+  return engine::Vec2(centre.x + (x - 384) * factor, centre.y + (y - 512) * factor);
 }
 
 void Screen_Layer::trackTouch(engine::Touch* touch) {

@@ -1,9 +1,11 @@
 // Screen_Layer: the small base of the title, category and play screens: the visible size and the
-// scale under the fixed-height design resolution, design points, the last touch point, and the
-// wiring of the layer's own touch and key hooks to the engine's listeners.
+// scale under the fixed-height design resolution (or the tall layout a host may choose), design
+// points, the last touch point, and the wiring of the layer's own touch and key hooks to the
+// engine's listeners.
 #pragma once
 
 #include "engine/core/geometry.h"
+#include "engine/director/view.h"
 #include "engine/input/key_code.h"
 #include "engine/scene/layer.h"
 
@@ -16,6 +18,13 @@ class Touch;
 constexpr float kDesignWidth = 768;
 constexpr float kDesignHeight = 1024;
 
+// How much larger the tall layout draws the top bar's controls, so that a finger fits them on a
+// narrow phone (44 CSS px are 94 design units at 360 CSS px across): the back button (90 units)
+// and the coin counter (64 units tall), which moves in from the right edge to make room.
+constexpr float kBackFinger = 1.1f;
+constexpr float kCoinFinger = 1.5f;
+constexpr float kTallCoinX = 625;  // the counter's x there (660 elsewhere); its label 45 to the right
+
 class Screen_Layer : public engine::Layer {
  public:
   // Last touch position, in the layer's coordinates.
@@ -27,6 +36,15 @@ class Screen_Layer : public engine::Layer {
 
   // Whether the screen of the running scene takes letter keys as letters now.
   static bool runningScreenTakesLetters();
+
+  // The view changed (a resized window, a turned phone): in the tall layout a host chose, the
+  // screen lays itself out again for the new view, keeping its state; elsewhere nothing happens.
+  void onViewChanged() override;
+
+  // Design y at or below which a node stands on the bottom edge in the tall layout, and at or
+  // above which it hangs from the top edge; nodes between share the rest of the height.
+  static constexpr float kBottomBand = 300;
+  static constexpr float kTopBand = 844;
 
  protected:
   Screen_Layer();
@@ -52,11 +70,39 @@ class Screen_Layer : public engine::Layer {
   // with nothing set, when no part is on screen or the node has no extent.
   bool keyTouchPoint(const engine::Node* node, engine::Vec2* point) const;
 
-  // Takes the director's visible size and the two scale factors from it.
+  // Takes the director's visible size and the two scale factors from it. In the tall layout
+  // (the view is tall: a host's portrait frame narrower than 3:4) the visible width is 768 and
+  // both factors are 1, so nothing is stretched.
   void readVisibleSize();
   // A design position (X, Y) in the layer: (visible width / 768 * X, visible height / 1024 * Y),
-  // the visible origin not added.
+  // the visible origin not added. In the tall layout X stays and Y goes by its band: the bottom
+  // band stands on the bottom margin, the top band hangs from the top margin, and the middle is
+  // centred between them, its distances stretched by middleStretch().
   engine::Vec2 designPoint(float x, float y) const;
+  // How much the tall layout spreads the middle band's distances (1 elsewhere).
+  float middleStretch() const;
+  // factor in the tall layout, 1 elsewhere: how much larger a node is drawn there, so that a
+  // finger fits it on a narrow phone.
+  float tallFactor(float factor) const { return Tall_Layout ? factor : 1.0f; }
+  // The node's scale: (Scale_X, Scale_Y), times tallFactor(factor).
+  void scaleNode(engine::Node* node, float factor = 1.0f) const;
+  // A background: at framed (the phone's place), scaled by (Scale_X, Scale_Y); in the tall
+  // layout at the visible centre, scaled alike on both axes to cover the whole screen.
+  void placeBackground(engine::Node* node, const engine::Vec2& framed) const;
+  // A bar anchored at its top (or bottom) centre, hung from the top edge (or stood on the bottom
+  // edge); in the tall layout scaled alike on both axes to reach over the margin there too.
+  void hangFromTop(engine::Node* node) const;
+  void standOnBottom(engine::Node* node) const;
+  // A point of a group laid out about the screen's centre (384, 512), such as a pop-up: its
+  // design point elsewhere; in the tall layout the group's offsets from the centre grow by
+  // factor, as the group's nodes do.
+  engine::Vec2 groupPoint(float x, float y, float factor) const;
+  // Lays the screen out again after a change of view; called only in a tall-layout host.
+  virtual void layOutAgain() {}
+
+  // Whether the screen is laid out tall, and the margins it keeps its controls clear of there.
+  bool Tall_Layout = false;
+  engine::EdgeInsets Layout_Insets;
   // Stores the touch, in the layer's coordinates, in Touch_Location.
   void trackTouch(engine::Touch* touch);
   // A keyboard listener with the layer's scene-graph priority that calls onKeyReleased. With

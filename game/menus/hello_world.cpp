@@ -25,21 +25,20 @@ bool HelloWorld::init() {
   listenToKeys();
 
   BG_Sprite = engine::Sprite::create("mainscreen_bg.png");
-  BG_Sprite->setPosition(Visible_Size.width / 2, Visible_Size.height / 2);
-  BG_Sprite->setScale(Scale_X, Scale_Y);
+  placeBackground(BG_Sprite, engine::Vec2(Visible_Size.width / 2, Visible_Size.height / 2));
   addChild(BG_Sprite, 0);
 
   // Starts above the top edge and drops in.
   Title_Sprite = engine::Sprite::create("mainscreen_title.png");
   Title_Sprite->setPosition(designPoint(384, 1824));
-  Title_Sprite->setScale(Scale_X, Scale_Y);
+  scaleNode(Title_Sprite);
   addChild(Title_Sprite, 5);
   Title_Sprite->runAction(
       engine::EaseBackInOut::create(engine::MoveTo::create(1.0f, designPoint(384, 800))));
 
   Title2_Sprite = engine::Sprite::create("mainscreen_title2.png");
   Title2_Sprite->setPosition(designPoint(384, 550));
-  Title2_Sprite->setScale(Scale_X, Scale_Y);
+  scaleNode(Title2_Sprite);
   addChild(Title2_Sprite, 4);
   Title2_Sprite->runAction(engine::RepeatForever::create(engine::Sequence::create(
       engine::RotateTo::create(1.0f, 5.0f), engine::RotateTo::create(1.0f, -10.0f))));
@@ -47,7 +46,7 @@ bool HelloWorld::init() {
   // Waits below the bottom edge until load_btn.
   Play_Btn = engine::Sprite::create("Play_BTN.png");
   Play_Btn->setPosition(designPoint(384, -674));
-  Play_Btn->setScale(Scale_X, Scale_Y);
+  scaleNode(Play_Btn);
   addChild(Play_Btn, 5);
 
   listenToTouches();
@@ -60,6 +59,19 @@ bool HelloWorld::init() {
 void HelloWorld::load_btn(float /*dt*/) {
   Play_Btn->runAction(
       engine::EaseBackInOut::create(engine::MoveTo::create(0.5f, designPoint(384, 350))));
+}
+
+void HelloWorld::layOutAgain() {
+  placeBackground(BG_Sprite, engine::Vec2(Visible_Size.width / 2, Visible_Size.height / 2));
+  Title_Sprite->stopAllActions();
+  Title_Sprite->setPosition(designPoint(384, 800));
+  scaleNode(Title_Sprite);
+  // The swing goes on: it turns the title, it does not move it.
+  Title2_Sprite->setPosition(designPoint(384, 550));
+  scaleNode(Title2_Sprite);
+  Play_Btn->stopAllActions();
+  Play_Btn->setPosition(designPoint(384, isScheduled("load_btn") ? -674 : 350));
+  scaleNode(Play_Btn);
 }
 
 bool HelloWorld::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/) {

@@ -47,6 +47,8 @@ class HelloWorld : public Screen_Layer {
   // pressed while it is still to come, they wait for it.
   void onPlayKey(engine::KeyCode key) override;
   KeyTiming keyTiming(engine::KeyCode key) const override;
+  // Each node where it is going: the title dropped in, the play button risen once load_btn ran.
+  void layOutAgain() override;
 
  private:
   // The touch-down at Touch_Location: a press on the play button clicks, pulses and leaves.

@@ -2,6 +2,7 @@
 // screen and the layer's own touch bookkeeping.
 #include "game/menus/level_screen.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/actions/action_intervals.h"
@@ -32,6 +33,8 @@ void (Level_Screen::*const kOpen[kCategoryCount])() = {
 constexpr double kViewDivisor = 1.19;
 constexpr double kContentFactor = 1.85;
 constexpr float kPulse = 0.9f;
+// The packs' play buttons (70 units tall) in the tall layout: 95 units, for a finger.
+constexpr float kPlayFinger = 1.36f;
 
 }  // namespace
 
@@ -51,6 +54,7 @@ bool Level_Screen::init() {
   addBackdrop();
   addPackList();
   addHeading();
+  placeNodes();
   listenToTouches();
   announce();
   return true;
@@ -69,47 +73,34 @@ void Level_Screen::announce() const {
 
 void Level_Screen::addBackdrop() {
   BG_Sprite = engine::Sprite::create("playscreen_bg.png");
-  BG_Sprite->setPosition(Visible_Size.width / 2, Visible_Size.height / 2);
-  BG_Sprite->setScale(Scale_X, Scale_Y);
   addChild(BG_Sprite, 0);
 
   // Hangs from the top edge.
   Top_Frame = engine::Sprite::create("Top_Frame.png");
   Top_Frame->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-  Top_Frame->setPosition(designPoint(384, 1024));
-  Top_Frame->setScale(Scale_X, Scale_Y);
   addChild(Top_Frame, 0);
 
   // Same z as the sprites but added after them, so the bubbles float above both.
   Bubble_Effect = engine::ParticleEffect::create("Bubble_BG_Part.plist");
-  Bubble_Effect->setPosition(designPoint(384, 512));
-  Bubble_Effect->setScale(Scale_X, Scale_Y);
   addChild(Bubble_Effect, 0);
 }
 
-// The scrolling list: each pack's button, its play button and its progress.
+// The scrolling list: each pack's button, its play button and its progress (placeNodes sizes
+// and places them).
 void Level_Screen::addPackList() {
-  // The view stops below the heading row; sizes are worked out in double and kept as float.
-  const double viewHeight = static_cast<double>(Visible_Size.height) / kViewDivisor;
   Pack_Scroll = engine::ScrollView::create();
   Pack_Scroll->setAnchorPoint(engine::Vec2(0, 0));
-  Pack_Scroll->setPosition(designPoint(0, 0));
-  Pack_Scroll->setContentSize(engine::Size(Visible_Size.width, static_cast<float>(viewHeight)));
   Pack_Scroll->setDirection(engine::ScrollView::Direction::Vertical);
   Pack_Scroll->setBounceEnabled(true);
   Pack_Scroll->setTouchEnabled(true);
   Pack_Scroll->setScrollBarEnabled(false);
   Pack_Scroll->setClippingEnabled(true);
-  Pack_Scroll->setInnerContainerSize(
-      engine::Size(Visible_Size.width, static_cast<float>(viewHeight * kContentFactor)));
   addChild(Pack_Scroll, 3);
 
   for (int i = 0; i < 5; ++i) {
     const Category_Row& row = categoryRow(i + 1);
     engine::Button* pack = engine::Button::create(row.pack_image, row.pack_image, "");
     pack->setTouchEnabled(true);
-    pack->setScale(Scale_X, Scale_Y);
-    pack->setPosition(designPoint(384, row.list_y));
     Pack_Scroll->addChild(pack);
     Pack_Btns_[i] = pack;
   }
@@ -119,7 +110,6 @@ void Level_Screen::addPackList() {
     const char* image = categoryRow(i + 1).play_image;
     engine::Button* play = engine::Button::create(image, image, "");
     play->setTouchEnabled(true);
-    play->setPosition(engine::Vec2(200, 120));
     Pack_Btns_[i]->addChild(play, 0);
     engine::Button* pack = Pack_Btns_[i];
     void (Level_Screen::*open)() = kOpen[i];
@@ -134,7 +124,6 @@ void Level_Screen::addPackList() {
     const Category_Row& row = categoryRow(i + 1);
     const std::string progress = engine::stringFormat("%d/%d", *row.progress - 1, *row.level_count);
     Progress_Labels[i] = engine::Label::createWithTTF(progress, "arial.ttf", 50);
-    Progress_Labels[i]->setPosition(engine::Vec2(200, 50));
     Pack_Btns_[i]->addChild(Progress_Labels[i], 3);
   }
 }
@@ -143,39 +132,87 @@ void Level_Screen::addPackList() {
 void Level_Screen::addHeading() {
   engine::Button* back = engine::Button::create("BACK_BTN.png", "BACK_BTN.png", "");
   back->setTouchEnabled(true);
-  back->setScale(Scale_X, Scale_Y);
-  back->setPosition(designPoint(60, 900));
   addChild(back, 5);
   back->addClickEventListener([this, back](engine::Node*) {
-    pressPulse(back);
+    pressPulse(back, kBackFinger);
     Home_Method();
   });
   Back_Btn_ = back;
 
   Coin_Frame = engine::Sprite::create("Coin_frame.png");
-  Coin_Frame->setPosition(designPoint(660, 900));
-  Coin_Frame->setScale(Scale_X, Scale_Y);
   addChild(Coin_Frame, 5);
 
   Packs_Label = engine::Label::createWithTTF("PACKS", "arial.ttf", 50);
-  Packs_Label->setPosition(designPoint(384, 900));
-  Packs_Label->setScale(Scale_X, Scale_Y);
   Packs_Label->enableShadow(engine::Color4B::BLACK, engine::Size(2, -2), 0);
   addChild(Packs_Label, 5);
 
   // Shows the balance at set-up; the screen never spends or earns.
   Coin_Label =
       engine::Label::createWithTTF(engine::stringFormat("%d", COIN_STORE), "arial.ttf", 40);
-  Coin_Label->setPosition(designPoint(690, 900));
-  Coin_Label->setScale(Scale_X, Scale_Y);
   addChild(Coin_Label, 5);
 }
 
-void Level_Screen::pressPulse(engine::Node* button) const {
-  // Ends at the screen scale, so the button is left exactly as it was.
-  button->runAction(
-      engine::Sequence::create(engine::ScaleTo::create(0.2f, kPulse * Scale_X, kPulse * Scale_Y),
-                               engine::ScaleTo::create(0.2f, Scale_X, Scale_Y)));
+void Level_Screen::placeNodes() {
+  placeBackground(BG_Sprite, engine::Vec2(Visible_Size.width / 2, Visible_Size.height / 2));
+  hangFromTop(Top_Frame);
+  if (Tall_Layout) {
+    placeBackground(Bubble_Effect, designPoint(384, 512));
+  } else {
+    Bubble_Effect->setPosition(designPoint(384, 512));
+    Bubble_Effect->setScale(Scale_X, Scale_Y);
+  }
+
+  // The view stops below the heading row; sizes are worked out in double and kept as float. In
+  // the tall layout it reaches from the bottom margin to the heading, and the list is never
+  // shorter than the view: what the phone's list holds, then room above it.
+  double viewHeight = static_cast<double>(Visible_Size.height) / kViewDivisor;
+  double listHeight = viewHeight * kContentFactor;
+  float listLift = 0;
+  if (Tall_Layout) {
+    const double content = kDesignHeight / kViewDivisor * kContentFactor;
+    viewHeight = designPoint(0, static_cast<float>(kDesignHeight / kViewDivisor)).y -
+                 designPoint(0, 0).y;
+    listHeight = std::max(viewHeight, content);
+    listLift = static_cast<float>(listHeight - content);
+  }
+  Pack_Scroll->setPosition(designPoint(0, 0));
+  Pack_Scroll->setContentSize(engine::Size(Visible_Size.width, static_cast<float>(viewHeight)));
+  Pack_Scroll->setInnerContainerSize(
+      engine::Size(Visible_Size.width, static_cast<float>(listHeight)));
+
+  for (int i = 0; i < 5; ++i) {
+    const Category_Row& row = categoryRow(i + 1);
+    engine::Button* pack = Pack_Btns_[i];
+    pack->setScale(Scale_X, Scale_Y);
+    // Inside the list the units are the screen's, never its bands.
+    pack->setPosition(Tall_Layout ? engine::Vec2(384, row.list_y + listLift)
+                                  : designPoint(384, row.list_y));
+    Pack_Play_Btns_[i]->setPosition(engine::Vec2(200, 120));
+    Pack_Play_Btns_[i]->setScale(tallFactor(kPlayFinger));
+  }
+
+  Back_Btn_->setPosition(designPoint(60, 900));
+  scaleNode(Back_Btn_, kBackFinger);
+  Coin_Frame->setPosition(designPoint(Tall_Layout ? kTallCoinX : 660, 900));
+  scaleNode(Coin_Frame, kCoinFinger);
+  Packs_Label->setPosition(designPoint(384, 900));
+  scaleNode(Packs_Label);
+  Coin_Label->setPosition(designPoint(Tall_Layout ? kTallCoinX + 45 : 690, 900));
+  scaleNode(Coin_Label, kCoinFinger);
+}
+
+void Level_Screen::layOutAgain() {
+  Back_Btn_->stopAllActions();
+  for (engine::Button* pack : Pack_Btns_) pack->stopAllActions();
+  placeNodes();
+}
+
+void Level_Screen::pressPulse(engine::Node* button, float factor) const {
+  // Ends at the button's scale, so the button is left exactly as it was.
+  const float k = tallFactor(factor);
+  button->runAction(engine::Sequence::create(
+      engine::ScaleTo::create(0.2f, kPulse * Scale_X * k, kPulse * Scale_Y * k),
+      engine::ScaleTo::create(0.2f, Scale_X * k, Scale_Y * k)));
 }
 
 void Level_Screen::openCategory(int pack) {

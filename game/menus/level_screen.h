@@ -68,14 +68,18 @@ class Level_Screen : public Screen_Layer {
   friend T* engine::createWithInit(Args&&... args);
 
  private:
-  // init's parts, in the order their nodes are added.
+  // init's parts, in the order their nodes are added (placeNodes then places them).
   void addBackdrop();
   void addPackList();
   void addHeading();
   // What the screen shows, for a host that reads it out: the heading, the balance, each card.
   void announce() const;
-  // Scale to 0.9 of the screen scale and back, 0.2 s each way.
-  void pressPulse(engine::Node* button) const;
+  // Scale to 0.9 of the button's scale and back, 0.2 s each way.
+  void pressPulse(engine::Node* button, float factor = 1.0f) const;
+  // Places and scales every node for the view the screen reads.
+  void placeNodes();
+  // After a change of view: pulses end at once, the list shows its top end again.
+  void layOutAgain() override;
   // Shared body of Level_Method_1 .. Level_Method_5, for category 1..5.
   void openCategory(int pack);
 

@@ -11,6 +11,38 @@
 #include "game/play/play_screen.h"
 #include "game/play/prices.h"
 
+void Play_Screen::placeCompletion() {
+  if (!completed_) {
+    const engine::Vec2 parked = designPoint(kParked, kParked);
+    for (engine::Node* node :
+         {static_cast<engine::Node*>(Complete_BG), static_cast<engine::Node*>(Complete_Coin),
+          static_cast<engine::Node*>(Perfect_Label), static_cast<engine::Node*>(Bonus_Label),
+          static_cast<engine::Node*>(Home_Btn), static_cast<engine::Node*>(Next_Btn)}) {
+      node->setPosition(parked);
+      scaleNode(node, fingerFactor(node));
+    }
+    return;
+  }
+  for (int i = 0; i < kTiles; ++i) {
+    if (Letter_State[i] != kPlaced) continue;
+    engine::Label* letter = Letter_Label[i];
+    letter->stopAllActions();
+    letter->runAction(engine::RepeatForever::create(
+        engine::Sequence::create(engine::JumpTo::create(1.0f, letter->getPosition(), 10.0f, 1),
+                                 engine::DelayTime::create(1.0f))));
+  }
+  placeBackground(Complete_BG, designPoint(384, 512));
+  Complete_Coin->setPosition(designPoint(384, 250));
+  Perfect_Label->setPosition(designPoint(384, 900));
+  Bonus_Label->setPosition(designPoint(410, 250));
+  Home_Btn->setPosition(designPoint(184, 100));
+  Next_Btn->setPosition(designPoint(584, 100));
+  for (engine::Node* node : {Home_Btn, Next_Btn}) {
+    node->stopAllActions();
+    scaleNode(node, kCompleteFinger);
+  }
+}
+
 void Play_Screen::LEVEL_COMPLETE(float /*dt*/) {
   playEffect("magic_effect.mp3");
 
@@ -30,17 +62,9 @@ void Play_Screen::LEVEL_COMPLETE(float /*dt*/) {
     engine::Label* letter = Letter_Label[i];
     letter->setColor(engine::Color3B::WHITE);
     reorderChild(letter, 9);
-    letter->runAction(engine::RepeatForever::create(
-        engine::Sequence::create(engine::JumpTo::create(1.0f, letter->getPosition(), 10.0f, 1),
-                                 engine::DelayTime::create(1.0f))));
   }
-
-  Complete_BG->setPosition(designPoint(384, 512));
-  Complete_Coin->setPosition(designPoint(384, 250));
-  Perfect_Label->setPosition(designPoint(384, 900));
-  Bonus_Label->setPosition(designPoint(410, 250));
-  Home_Btn->setPosition(designPoint(184, 100));
-  Next_Btn->setPosition(designPoint(584, 100));
+  completed_ = true;
+  placeCompletion();
 
   // A progress at or above the count (also one left above it by a shorter list) wraps to 1.
   const Category_Row& r = row();

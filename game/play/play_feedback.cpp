@@ -47,7 +47,8 @@ void Play_Screen::stepFeedback(float dt) {
     pulseTime_ += dt;
     const float grow =
         coinsComing_ > 0.0f ? 0.2f * std::fabs(std::sin(kPi * kPulseHertz * pulseTime_)) : 0.0f;
-    Coin_Label->setScale(Scale_X * (1.0f + grow), Scale_Y * (1.0f + grow));
+    const float k = tallFactor(kCoinFinger) * (1.0f + grow);
+    Coin_Label->setScale(Scale_X * k, Scale_Y * k);
     if (coinsComing_ == 0.0f) pulseTime_ = 0.0f;
   }
 }

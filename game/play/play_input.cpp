@@ -22,9 +22,10 @@ bool Play_Screen::hits(const engine::Node* node) const {
 
 void Play_Screen::pressFeedback(engine::Node* button) {
   playEffect("Click_2.mp3");
-  button->runAction(
-      engine::Sequence::create(engine::ScaleTo::create(0.2f, 0.8f * Scale_X, 0.8f * Scale_Y),
-                               engine::ScaleTo::create(0.2f, Scale_X, Scale_Y)));
+  const float k = tallFactor(fingerFactor(button));
+  button->runAction(engine::Sequence::create(
+      engine::ScaleTo::create(0.2f, 0.8f * Scale_X * k, 0.8f * Scale_Y * k),
+      engine::ScaleTo::create(0.2f, Scale_X * k, Scale_Y * k)));
 }
 
 bool Play_Screen::touchByKey(const engine::Node* node) {

@@ -3,6 +3,7 @@
 // files share and the inspection report.
 #include "game/play/play_screen.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <utility>
@@ -24,6 +25,9 @@ using engine::Vec2;
 namespace {
 
 const Vec2 kCentre(0.5f, 0.5f);
+// The picture grows with the middle of a tall screen, up to this much (it stays clear of the
+// hint buttons at the right edge).
+constexpr float kPictureMost = 1.3f;
 
 // x of the first answer slot for an answer of the given length.
 int firstSlotX(int length) {
@@ -136,6 +140,7 @@ void Play_Screen::layOut() {
 
   for (int s = 0; s < Name_Length; ++s) {
     Answer_Filled[s] = 0;
+    boxSpot_[s] = Vec2(static_cast<float>(Answer_Pos_X), static_cast<float>(Answer_Pos_Y));
     Answer_Box[s] = addSprite("Blank_Box.png", kCentre, designPoint(Answer_Pos_X, Answer_Pos_Y), 4);
     Answer_Box[s]->setTag(0);
     Answer_Pos_X += 100;
@@ -148,6 +153,7 @@ void Play_Screen::layOut() {
   for (int i = 0; i < kTiles; ++i) {
     Letter_State[i] = kInPool;
     Removed_Mark[i] = 0;
+    homeSpot_[i] = Vec2(static_cast<float>(Letter_Pos_X), static_cast<float>(Letter_Pos_Y));
     Vec2 home = designPoint(Letter_Pos_X, Letter_Pos_Y);
     Letter_Home[i] = addSprite("Name_Box.png", kCentre, home, 5);
     Letter_Home[i]->setVisible(true);
@@ -204,8 +210,63 @@ void Play_Screen::layOut() {
       addLabel(engine::stringFormat("+%d", game::kLevelAward), 40, parked, 10, Color3B::WHITE);
   Home_Btn = addSprite("Home_BTN.png", kCentre, parked, 10);
   Next_Btn = addSprite("Next_BTN.png", kCentre, parked, 10);
+
+  // The phone's layout is the one above; the tall layout places the same nodes its own way.
+  if (Tall_Layout) placeBoard();
 }
 
+void Play_Screen::placeBoard() {
+  placeBackground(BG_Sprite, designPoint(384, 512));
+  hangFromTop(Top_Frame);
+  standOnBottom(Bottom_Frame);
+  const float picture = std::min(kPictureMost, middleStretch());
+  for (engine::Sprite* node : {Logo_BG, Picture}) {
+    node->setPosition(designPoint(384, 680));
+    scaleNode(node, picture);
+  }
+  Back_Btn->setPosition(designPoint(60, 900));
+  scaleNode(Back_Btn, kBackFinger);
+  for (int s = 0; s < Name_Length; ++s) {
+    Answer_Box[s]->setPosition(designPoint(boxSpot_[s].x, boxSpot_[s].y));
+    scaleNode(Answer_Box[s], kTileFinger);
+  }
+  for (int i = 0; i < kTiles; ++i) {
+    // Where the tile is now: in its home box, in an answer box, or gone off the board.
+    const Vec2 at = Letter_Label[i]->getPosition();
+    const bool home = at == Letter_Home[i]->getPosition();
+    const int slot = Letter_Label[i]->getTag();
+    Letter_Home[i]->setPosition(designPoint(homeSpot_[i].x, homeSpot_[i].y));
+    scaleNode(Letter_Home[i], kTileFinger);
+    Vec2 to = designPoint(kGone, kGone);
+    if (Letter_State[i] == kPlaced && slot >= 0 && slot < Name_Length) {
+      to = Answer_Box[slot]->getPosition();
+    } else if (Letter_State[i] == kInPool && home) {
+      to = Letter_Home[i]->getPosition();
+    }
+    for (engine::Node* node : {static_cast<engine::Node*>(Letter_Tile[i]),
+                               static_cast<engine::Node*>(Letter_Label[i])}) {
+      node->stopAllActions();
+      node->setPosition(to);
+      scaleNode(node, kTileFinger);
+    }
+  }
+  Name_Hint_Btn->setPosition(designPoint(768, 600));
+  Remove_Char_Btn->setPosition(designPoint(768, 750));
+  Progress_Label->setPosition(designPoint(384, 900));
+  Coin_Frame->setPosition(designPoint(Tall_Layout ? kTallCoinX : 660, 900));
+  scaleNode(Coin_Frame, kCoinFinger);
+  Coin_Label->setPosition(designPoint(Tall_Layout ? kTallCoinX + 45 : 690, 900));
+  scaleNode(Coin_Label, kCoinFinger);
+  for (engine::Node* node : {Back_Btn, Name_Hint_Btn, Remove_Char_Btn}) {
+    node->stopAllActions();
+    scaleNode(node, fingerFactor(node));
+  }
+  if (Complete_Effect != nullptr) Complete_Effect->setPosition(designPoint(384, 512));
+  placePopups();
+  placeCompletion();
+}
+
+void Play_Screen::layOutAgain() { placeBoard(); }
 engine::Sprite* Play_Screen::addSprite(const char* file, const Vec2& anchor, const Vec2& pos,
                                        int z) {
   engine::Sprite* sprite = engine::Sprite::create(file);

@@ -30,6 +30,10 @@ class Play_Screen : public Screen_Layer {
   // tapped; tiles removed by the hint go further still.
   static constexpr float kParked = 500000.0f;
   static constexpr float kGone = 5000000.0f;
+  // How much larger the tall layout draws the tiles and answer boxes (90 units: 95, for a finger
+  // on a narrow phone, still apart at 100 units' pitch) and the completion panel's buttons.
+  static constexpr float kTileFinger = 1.06f;
+  static constexpr float kCompleteFinger = 1.1f;
 
   // Layer hooks, in the order of their slots (the destructor is protected, below).
   void update(float dt) override;
@@ -130,8 +134,23 @@ class Play_Screen : public Screen_Layer {
   bool takesLetters() const override { return Input_Open && !leaving_; }
 
  private:
+  // Which pop-up is open or opening, for laying the screen out again.
+  enum class Shown { None, Hint, Info };
   void setUpLevel();
   void layOut();
+  // The tall layout's places and scales for every node, from the level's state: tiles where
+  // they are (home, an answer box, gone), pop-ups and the completion panel open or parked. A
+  // change of view calls it again: what was moving is where it was going.
+  void placeBoard();
+  void layOutAgain() override;
+  void placePopups();
+  // The completion panel where LEVEL_COMPLETE shows it (parked before), the solved letters
+  // hopping in their boxes.
+  void placeCompletion();
+  // How much larger the tall layout draws the node (tallFactor applies it).
+  float fingerFactor(const engine::Node* node) const;
+  // The place of the pop-up node n of the shown pop-up when open.
+  engine::Vec2 popupPoint(const engine::Vec2& opened) const;
   engine::Sprite* addSprite(const char* file, const engine::Vec2& anchor, const engine::Vec2& pos,
                             int z);
   engine::Label* addLabel(const std::string& text, float fontSize, const engine::Vec2& pos, int z,
@@ -152,7 +171,8 @@ class Play_Screen : public Screen_Layer {
   // Follows a route away from this screen; from then on a pending purchase does nothing.
   void leave(game::Route route);
   void showCoins();
-  void openPopup(engine::Sprite* const* nodes, const engine::Vec2* openedAt, int count);
+  void openPopup(engine::Sprite* const* nodes, const engine::Vec2* openedAt, int count,
+                 Shown which);
   void closePopup(engine::Sprite* const* nodes, int count);
   void dispatchPlayInput();
   void dispatchPopupInput();
@@ -178,4 +198,9 @@ class Play_Screen : public Screen_Layer {
   float shakeLeft_ = 0.0f;    // seconds of the shake still to run
   float coinsComing_ = 0.0f;  // seconds the pulse still waits for a reward
   float pulseTime_ = 0.0f;
+  Shown shownPopup_ = Shown::None;
+  bool completed_ = false;  // LEVEL_COMPLETE has run
+  // The design positions of the answer boxes and the tiles' home boxes.
+  engine::Vec2 boxSpot_[kSlots];
+  engine::Vec2 homeSpot_[kSlots];
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/geometry.h"
+#include "engine/director/view.h"
 
 namespace engine {
 
@@ -128,6 +129,9 @@ class Director {
   ~Director();
   // Tells the event dispatcher which scenes are shown (after every change of them).
   void updateSceneRoots();
+  // Tells the scenes held when the view's visible size, layout or margins changed since the
+  // last frame.
+  void noticeViewChange();
   void finishTransition();
   void notifySceneObserver(Scene* scene, float fadeSeconds);
   void setNextSceneNow();
@@ -156,6 +160,13 @@ class Director {
   bool animating_ = true;
   float animationInterval_ = 1.0f / 60.0f;
   unsigned long totalFrames_ = 0;
+  struct ViewState {
+    Size visible;
+    bool tall = false;
+    EdgeInsets insets;
+  };
+  ViewState viewState_;  // what the last frame showed
+  bool hasViewState_ = false;
   std::function<void()> afterFrame_;
   std::function<void(Renderer*)> overlay_;
   std::function<void(Scene*, float)> sceneObserver_;

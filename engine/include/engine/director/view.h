@@ -16,6 +16,16 @@ struct GLContextAttrs {
   int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8, depthBits = 24, stencilBits = 8;
 };
 
+// Margins of the frame that something other than the game covers (a phone's notch and home bar,
+// a host's own controls), per edge.
+struct EdgeInsets {
+  float top = 0, right = 0, bottom = 0, left = 0;
+  bool operator==(const EdgeInsets& o) const {
+    return top == o.top && right == o.right && bottom == o.bottom && left == o.left;
+  }
+  bool operator!=(const EdgeInsets& o) const { return !(*this == o); }
+};
+
 enum class ResolutionPolicy {
   // Both axes scaled by frame height / design height; the visible width is the ceiling of frame
   // width divided by that scale, the visible height the design height.
@@ -45,6 +55,16 @@ class View : public Ref {
   // What setLetterbox set.
   static bool isLetterbox();
   static Color4B getLetterboxColor();
+  // Framed hosts may fill a portrait frame narrower than the design's shape instead of barring
+  // it: with the letterbox on, such a frame shows the design's width across the whole frame and
+  // a visible height taller than the design's, one scale for both axes; wider frames keep the
+  // letterboxed design. hostRow design units across the top of a tall frame are left to the
+  // host's own controls (the game keeps its controls below them). Off by default. Applies to
+  // every view, at once.
+  static void setTallLayout(bool on, float hostRow = 0);
+  // What setTallLayout set.
+  static bool isTallLayoutOn();
+  static float getTallHostRow();
 
   // The name it was made with.
   const std::string& getViewName() const { return name_; }
@@ -67,6 +87,15 @@ class View : public Ref {
   Rect getViewportRect() const;
   // Whether a view point (pixels, origin top left) falls on the design area, not on a bar.
   bool isInViewport(const Vec2& viewPoint) const;
+  // Whether the design is laid out tall now (setTallLayout on and a frame narrower than the
+  // design's shape): the visible width is the design width, the visible height taller.
+  bool isTall() const { return tall_; }
+  // The parts of the frame the device covers (notch, home bar), in frame pixels (zero by
+  // default). Only a tall layout keeps clear of them.
+  void setSafeAreaInsets(const EdgeInsets& pixels);
+  // The margins, in design units, a tall layout keeps its controls clear of: the device's
+  // insets, and the host's row below the top one; all zero when not tall.
+  EdgeInsets getLayoutInsets() const;
 
  protected:
   // Made only through createWithInit.
@@ -85,6 +114,8 @@ class View : public Ref {
   float scaleX_ = 1, scaleY_ = 1;
   Rect viewport_;
   bool letterboxed_ = false;
+  bool tall_ = false;
+  EdgeInsets safeArea_;
 };
 
 }  // namespace engine

@@ -128,6 +128,10 @@ class Node : public Ref {
   virtual void onExit();
   // True between onEnter and onExit.
   bool isRunning() const { return running_; }
+  // The view's visible size, layout or margins changed since the last frame (a resized window,
+  // a turned phone): the director tells the scenes it holds before it dispatches the frame's
+  // input. The default tells each child; a screen lays itself out again.
+  virtual void onViewChanged();
 
   // Actions (stepped by the director's action manager; removed when the node dies) ----------
   // Starts action on this node (the action manager retains it until done); returns it, or
