@@ -71,11 +71,15 @@ void Screen_Layer::onViewChanged() {
   layOutAgain();
 }
 
+float Screen_Layer::topDrop() const {
+  return std::max(0.0f, Layout_Insets.top - kTopHeadroom);
+}
+
 float Screen_Layer::middleStretch() const {
   if (!Tall_Layout) return 1.0f;
   const float band = kTopBand - kBottomBand;
-  const float room = band + (Visible_Size.height - kDesignHeight) - Layout_Insets.top -
-                     Layout_Insets.bottom;
+  const float room =
+      band + (Visible_Size.height - kDesignHeight) - topDrop() - Layout_Insets.bottom;
   // Beyond half as far again the screen looks empty between its parts; the rest is margin.
   return std::min(1.5f, std::max(0.75f, room / band));
 }
@@ -85,7 +89,7 @@ engine::Vec2 Screen_Layer::designPoint(float x, float y) const {
     return engine::Vec2(Visible_Size.width / kDesignWidth * x,
                         Visible_Size.height / kDesignHeight * y);
   }
-  const float lift = Visible_Size.height - kDesignHeight - Layout_Insets.top;
+  const float lift = Visible_Size.height - kDesignHeight - topDrop();
   if (y <= kBottomBand) return engine::Vec2(x, y + Layout_Insets.bottom);
   if (y >= kTopBand) return engine::Vec2(x, y + lift);
   const float middle = (kBottomBand + kTopBand) / 2;
@@ -115,7 +119,7 @@ void Screen_Layer::placeBackground(engine::Node* node, const engine::Vec2& frame
 
 void Screen_Layer::hangFromTop(engine::Node* node) const {
   const float h = node->getContentSize().height;
-  const float k = Tall_Layout && h > 0 ? (h + Layout_Insets.top) / h : 1.0f;
+  const float k = Tall_Layout && h > 0 ? (h + topDrop()) / h : 1.0f;
   node->setPosition(Tall_Layout ? engine::Vec2(Visible_Size.width / 2, Visible_Size.height)
                                 : designPoint(384, 1024));
   node->setScale(Scale_X * k, Scale_Y * k);

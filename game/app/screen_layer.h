@@ -45,6 +45,9 @@ class Screen_Layer : public engine::Layer {
   // above which it hangs from the top edge; nodes between share the rest of the height.
   static constexpr float kBottomBand = 300;
   static constexpr float kTopBand = 844;
+  // The top bar's upper part above its controls (design units): a margin at the top edge
+  // (the host's row) covers that first, before it pushes the top band down.
+  static constexpr float kTopHeadroom = 72;
 
  protected:
   Screen_Layer();
@@ -81,6 +84,8 @@ class Screen_Layer : public engine::Layer {
   engine::Vec2 designPoint(float x, float y) const;
   // How much the tall layout spreads the middle band's distances (1 elsewhere).
   float middleStretch() const;
+  // How far the tall layout pushes the top band down from the top edge, for the top margin.
+  float topDrop() const;
   // factor in the tall layout, 1 elsewhere: how much larger a node is drawn there, so that a
   // finger fits it on a narrow phone.
   float tallFactor(float factor) const { return Tall_Layout ? factor : 1.0f; }

@@ -22,6 +22,9 @@ namespace host {
 // The colour of the bars around the game's frame in a window or page of another shape: the deep
 // blue of the art's sky.
 constexpr engine::Color4B kBarColor(23, 86, 140, 255);
+// The row the tall layout leaves across the top of the screen for the hosts' own controls (the
+// speaker icon, the page's menu button), in design units: room for a 96-unit hit box.
+constexpr float kTallHostRow = 110;
 
 class NativeHost {
  public:

@@ -23,6 +23,9 @@ constexpr float kDesignWidth = 768;
 constexpr float kSize = 44;    // the icon's square, design units
 constexpr float kMargin = 10;  // from the frame's right and bottom edges
 constexpr float kReach = 8;    // extra room around the square that still counts as a hit
+// In the tall layout the icon sits at the right end of the host's row across the top, large
+// enough that its hit box (with the reach) takes a finger on a narrow phone: 96 units.
+constexpr float kTallSize = 80;
 }  // namespace
 
 SoundToggle::SoundToggle(engine::MutingSoundEngine* sound, std::function<void(bool muted)> save)
@@ -33,7 +36,23 @@ void SoundToggle::install() {
 }
 
 engine::Rect SoundToggle::iconRect() {
+  const engine::View* view = engine::Director::getInstance()->getView();
+  if (view != nullptr && view->isTall()) {
+    const engine::Size visible = view->getVisibleSize();
+    const engine::EdgeInsets insets = view->getLayoutInsets();
+    const float row = engine::View::getTallHostRow();
+    // The row lies just below the device's own top inset (the notch).
+    const float rowTop = visible.height - (insets.top - row);
+    return engine::Rect(visible.width - insets.right - kMargin - kTallSize,
+                        rowTop - (row + kTallSize) / 2, kTallSize, kTallSize);
+  }
   return engine::Rect(kDesignWidth - kMargin - kSize, kMargin, kSize, kSize);
+}
+
+engine::Rect SoundToggle::hitRect() {
+  const engine::Rect r = iconRect();
+  return engine::Rect(r.getMinX() - kReach, r.getMinY() - kReach, r.size.width + 2 * kReach,
+                      r.size.height + 2 * kReach);
 }
 
 bool SoundToggle::isMuted() const { return sound_->isMuted(); }
@@ -49,10 +68,7 @@ bool SoundToggle::touchDown(const engine::Vec2& viewPoint) {
   engine::View* view = director->getView();
   if (view == nullptr || !view->isInViewport(viewPoint)) return false;
   engine::Vec2 p = director->convertToGL(viewPoint);
-  engine::Rect r = iconRect();
-  engine::Rect reach(r.getMinX() - kReach, r.getMinY() - kReach, r.size.width + 2 * kReach,
-                     r.size.height + 2 * kReach);
-  if (!reach.containsPoint(p)) return false;
+  if (!hitRect().containsPoint(p)) return false;
   toggle();
   return true;
 }

@@ -33,8 +33,11 @@ class SoundToggle {
   void toggle();
   bool isMuted() const;
 
-  // The icon's square in design units (the frame's bottom right corner).
+  // The icon's square in design units: the frame's bottom right corner, or in the tall layout
+  // the right end of the host's row across the top.
   static engine::Rect iconRect();
+  // The icon's square with the room around it that still takes a tap (design units).
+  static engine::Rect hitRect();
   // One untinted quad of the icon's image (the renderer's own texture): a single draw call.
   void draw(engine::Renderer* renderer) const;
 

@@ -17,10 +17,12 @@ namespace {
 
 const char* kUsage =
     "usage: picname-sim [--assets DIR] [--data DIR] [--screen WxH] [--host none|jvm] [--seed N]\n"
-    "                   [--script FILE] [--letterbox] [--keyboard] [--feedback]\n"
+    "                   [--script FILE] [--letterbox] [--tall] [--keyboard] [--feedback]\n"
     "       picname-sim --commands   (the command table, as in host/sim/README.md)\n"
     "  --letterbox: the whole 768x1024 frame, scaled to fit the screen and centred, as the\n"
     "               desktop window and the page show it (bars around it; taps on them do nothing)\n"
+    "  --tall:      as --letterbox, but a portrait screen narrower than 3:4 is filled by the\n"
+    "               tall layout the window and the page use, not barred\n"
     "  --keyboard:  keyboard play, as the desktop window and the page have it (letters,\n"
     "               backspace, enter, space, n and 1-5 stand for taps)\n"
     "  --feedback:  what the desktop window and the page add: a wrong answer's shake, the coin\n"
@@ -73,6 +75,10 @@ int parseCommandLine(int argc, char** argv, sim::Options& options, std::string& 
     }
     if (arg == "--letterbox") {
       options.letterbox = true;
+      continue;
+    }
+    if (arg == "--tall") {
+      options.tall = true;
       continue;
     }
     if (arg == "--keyboard") {

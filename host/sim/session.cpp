@@ -116,7 +116,8 @@ bool Session::start(std::string* error) {
   }
   storePath_ = options_.dataDir + "/settings.txt";
 
-  if (options_.letterbox) engine::View::setLetterbox(true, host::kBarColor);
+  if (options_.letterbox || options_.tall) engine::View::setLetterbox(true, host::kBarColor);
+  if (options_.tall) engine::View::setTallLayout(true, host::kTallHostRow);
   game::setKeyboardPlay(options_.keyboard);
   game::setHostFeedback(options_.feedback);
   if (options_.feedback) engine::setAnnounceSink(&recorder_);
@@ -270,6 +271,20 @@ const std::vector<Session::Command>& Session::commands() {
        "press and release of the back key (`key back`), a letter key (`key a` … `key z`), "
        "Backspace, Enter, Space or a digit key; the game plays the keys other than back only "
        "with `--keyboard`"},
+      {{"resize"},
+       "WxH",
+       true,
+       [](Session& s, const Words& words, std::string* error) {
+         int w = 0, h = 0;
+         if (words.size() != 2 || !engine::parsePixelSize(words[1], w, h)) {
+           return fail(error, "resize wants WxH in pixels, e.g. 1920x1080");
+         }
+         s.resize(engine::Size(static_cast<float>(w), static_cast<float>(h)));
+         return Result::Ok;
+       },
+       "gives the device a new size in pixels, as a turned phone or a resized window does; the "
+       "game fits it from the next frame (with `--tall`, laid out again, keeping its state). "
+       "`restart` keeps the new size"},
       {{"background", "foreground"},
        "",
        true,
@@ -512,6 +527,18 @@ Session::Result Session::tapNode(const std::string& name, std::string* error) {
   }
   platform_->tap(pixel);
   return Result::Ok;
+}
+
+void Session::resize(const engine::Size& screen) {
+  options_.screen = screen;
+  engine::View::setDefaultFrameSize(screen);
+  engine::View* view = engine::Director::getInstance()->getView();
+  if (view != nullptr) view->setFrameSize(screen);
+#if PICNAME_SIM_OFFSCREEN
+  // Screenshots are of the device's size: the next one makes its framebuffer anew.
+  offscreen_.reset();
+  offscreenFailed_ = false;
+#endif
 }
 
 Session::Result Session::screenshot(const std::string& file, std::string* error) {

@@ -35,6 +35,9 @@ struct Options {
   uint64_t seed = 0;
   // The framed hosts' way of showing the game (View::setLetterbox); off: the phone's.
   bool letterbox = false;
+  // The framed hosts' tall layout as well (View::setTallLayout): a portrait screen narrower
+  // than 3:4 is filled, not barred.
+  bool tall = false;
   // Keyboard play, as the desktop window and the page have it (game::setKeyboardPlay).
   bool keyboard = false;
   // What the desktop window and the page add (game::setHostFeedback), and their announcements
@@ -85,6 +88,8 @@ class Session {
   Result reward(int times, std::string* error);
   Result tapNode(const std::string& name, std::string* error);
   Result screenshot(const std::string& file, std::string* error);
+  // A new device size; the game lays itself out for it from the next frame.
+  void resize(const engine::Size& screen);
   Json dump();
   Json readStoreFile() const;
 
