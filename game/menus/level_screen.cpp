@@ -189,6 +189,7 @@ void Level_Screen::placeNodes() {
                                   : designPoint(384, row.list_y));
     Pack_Play_Btns_[i]->setPosition(engine::Vec2(200, 120));
     Pack_Play_Btns_[i]->setScale(tallFactor(kPlayFinger));
+    Progress_Labels[i]->setPosition(engine::Vec2(200, 50));
   }
 
   Back_Btn_->setPosition(designPoint(60, 900));
