@@ -307,9 +307,9 @@ void Director::stepTransition() {
 void Director::noticeViewChange() {
   if (view_ == nullptr) return;
   ViewState now{view_->getVisibleSize(), view_->isTall(), view_->getLayoutInsets()};
-  const bool changed = hasViewState_ && !(now.visible == viewState_.visible &&
-                                          now.tall == viewState_.tall &&
-                                          now.insets == viewState_.insets);
+  const bool changed =
+      hasViewState_ && !(now.visible == viewState_.visible && now.tall == viewState_.tall &&
+                         now.insets == viewState_.insets);
   viewState_ = now;
   hasViewState_ = true;
   if (!changed) return;

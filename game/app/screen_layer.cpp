@@ -71,9 +71,7 @@ void Screen_Layer::onViewChanged() {
   layOutAgain();
 }
 
-float Screen_Layer::topDrop() const {
-  return std::max(0.0f, Layout_Insets.top - kTopHeadroom);
-}
+float Screen_Layer::topDrop() const { return std::max(0.0f, Layout_Insets.top - kTopHeadroom); }
 
 float Screen_Layer::middleStretch() const {
   if (!Tall_Layout) return 1.0f;

@@ -23,7 +23,8 @@ constexpr float kDesignHeight = 1024;
 // and the coin counter (64 units tall), which moves in from the right edge to make room.
 constexpr float kBackFinger = 1.1f;
 constexpr float kCoinFinger = 1.5f;
-constexpr float kTallCoinX = 625;  // the counter's x there (660 elsewhere); its label 45 to the right
+constexpr float kTallCoinX =
+    625;  // the counter's x there (660 elsewhere); its label 45 to the right
 
 class Screen_Layer : public engine::Layer {
  public:

@@ -170,8 +170,8 @@ void Level_Screen::placeNodes() {
   float listLift = 0;
   if (Tall_Layout) {
     const double content = kDesignHeight / kViewDivisor * kContentFactor;
-    viewHeight = designPoint(0, static_cast<float>(kDesignHeight / kViewDivisor)).y -
-                 designPoint(0, 0).y;
+    viewHeight =
+        designPoint(0, static_cast<float>(kDesignHeight / kViewDivisor)).y - designPoint(0, 0).y;
     listHeight = std::max(viewHeight, content);
     listLift = static_cast<float>(listHeight - content);
   }

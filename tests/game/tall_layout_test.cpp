@@ -119,8 +119,8 @@ class TallLayoutTest : public gametest::GameTest {
       const engine::AffineTransform t = n->getNodeToWorldTransform();
       const float sx = std::hypot(t.a, t.b), sy = std::hypot(t.c, t.d);
       if (sx == 0 && sy == 0) continue;  // a closed pop-up
-      EXPECT_NEAR(sx / sy, 1.0f, 0.01f) << n->getClassName() << " at " << n->getPositionX()
-                                        << "," << n->getPositionY();
+      EXPECT_NEAR(sx / sy, 1.0f, 0.01f)
+          << n->getClassName() << " at " << n->getPositionX() << "," << n->getPositionY();
     }
 
     if (f.tall) {
@@ -154,8 +154,8 @@ class TallLayoutTest : public gametest::GameTest {
       SCOPED_TRACE(h.name);
       EXPECT_TRUE(onScreen.containsPoint(h.box.origin) &&
                   onScreen.containsPoint(Vec2(h.box.getMaxX(), h.box.getMaxY())))
-          << "box " << h.box.getMinX() << "," << h.box.getMinY() << " " << h.box.size.width
-          << "x" << h.box.size.height << " on " << visible.width << "x" << visible.height;
+          << "box " << h.box.getMinX() << "," << h.box.getMinY() << " " << h.box.size.width << "x"
+          << h.box.size.height << " on " << visible.width << "x" << visible.height;
       if (f.tall && f.width <= 360) {
         EXPECT_GE(h.box.size.width * px, 44.0f);
         EXPECT_GE(h.box.size.height * px, 44.0f);
@@ -206,8 +206,8 @@ TEST_P(TallLayoutScreensTest, EveryScreenFitsWithoutStretchingAndFingersFit) {
   if (f.tall) {
     EXPECT_FLOAT_EQ(view()->getVisibleSize().width, 768);
     EXPECT_NEAR(view()->getVisibleSize().height, 768.0f * f.height / f.width, 0.01f);
-    EXPECT_EQ(view()->getViewportRect().size, Size(static_cast<float>(f.width),
-                                                   static_cast<float>(f.height)));
+    EXPECT_EQ(view()->getViewportRect().size,
+              Size(static_cast<float>(f.width), static_cast<float>(f.height)));
   } else {
     EXPECT_EQ(view()->getVisibleSize(), Size(768, 1024));
   }
@@ -228,7 +228,8 @@ TEST_P(TallLayoutScreensTest, EveryScreenFitsWithoutStretchingAndFingersFit) {
 
   open(Play_Scene_1::createScene());
   std::vector<std::string> board = {"Back_Btn", "Name_Hint_Btn", "Remove_Char_Btn", "Coin_Frame"};
-  for (int i = 0; i < Play_Screen::kTiles; ++i) board.push_back("Letter_Tile[" + std::to_string(i) + "]");
+  for (int i = 0; i < Play_Screen::kTiles; ++i)
+    board.push_back("Letter_Tile[" + std::to_string(i) + "]");
   checkScreen(f, "play", board);
   // The answer boxes are as large as the tiles that land in them.
   for (int s = 0; s < play()->Name_Length; ++s) {
@@ -279,8 +280,7 @@ std::map<std::string, std::vector<float>> placesOf(const Node* screen) {
   std::map<std::string, std::vector<float>> out;
   for (const auto& [name, node] : found.nodes) {
     if (node == nullptr) continue;
-    out[name] = {node->getPositionX(), node->getPositionY(), node->getScaleX(),
-                 node->getScaleY()};
+    out[name] = {node->getPositionX(), node->getPositionY(), node->getScaleX(), node->getScaleY()};
   }
   return out;
 }
