@@ -108,7 +108,8 @@ void SoundToggle::draw(engine::Renderer* renderer) const {
   // The smallest image at least as large as the icon on screen; a missing one gives way to the
   // next size, then to the smaller ones.
   engine::View* view = engine::Director::getInstance()->getView();
-  const float pixels = kSize * (view != nullptr ? view->getScaleX() : 1.0f);
+  const engine::Rect r = iconRect();
+  const float pixels = r.size.width * (view != nullptr ? view->getScaleX() : 1.0f);
   int want = 0;
   while (want + 1 < kIconSizeCount && kIconSizes[want] < pixels) ++want;
   int chosen = -1;
@@ -122,7 +123,6 @@ void SoundToggle::draw(engine::Renderer* renderer) const {
   engine::Texture* icon =
       renderer->ownTexture(key, side, side, [&] { return *iconPixels(muted, chosen); });
   if (icon == nullptr) return;
-  const engine::Rect r = iconRect();
   auto corner = [](float x, float y, float u, float v) {
     return engine::QuadVertex{x, y, u, v, 255, 255, 255, 255};
   };
