@@ -16,6 +16,7 @@
 #include "engine/store/small_file.h"
 #include "game/app/host_feedback.h"
 #include "game/app/keyboard_play.h"
+#include "host/desktop/data_lock.h"
 #include "host/desktop/progress_cli.h"
 #include "host/native/native_host.h"
 #include "host/native/sound_toggle.h"
@@ -210,6 +211,8 @@ int runWindow(engine::DesktopOptions options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // From here on SIGTERM, SIGINT and SIGHUP end the game as closing its window does.
+  engine::DesktopPlatform::endOnQuitSignals();
   CommandLine cl;
   // The game's debug lines are for developers; a player's terminal shows only failures.
   engine::setStderrThreshold(engine::LogPriority::Warn);
@@ -226,12 +229,37 @@ int main(int argc, char** argv) {
     const std::string store = engine::DesktopPlatform::settingsPath(cl.options);
     // The packs' level counts come from the assets the game would play with.
     engine::FileUtils::getInstance()->setAssetRoot(cl.options.assetsDir);
-    return cl.exportFile.empty() ? desktop::importProgress(store, cl.importFile, cl.yes)
-                                 : desktop::exportProgress(store, cl.exportFile);
+    if (!cl.exportFile.empty()) return desktop::exportProgress(store, cl.exportFile);
+    // A running game would write its own values back over the import.
+    desktop::DataLock lock;
+    std::string why;
+    const desktop::DataLock::Result locked = lock.take(store, why);
+    if (locked == desktop::DataLock::Result::InUse) {
+      std::fprintf(stderr,
+                   "picname: cannot import while %s is in use by another picname; quit the game "
+                   "first; nothing changed\n",
+                   desktop::DataLock::folderOf(store).c_str());
+      return 1;
+    }
+    if (locked == desktop::DataLock::Result::Unavailable)
+      engine::logWarning("picname: %s; a game running on it would not be noticed", why.c_str());
+    return desktop::importProgress(store, cl.importFile, cl.yes);
   }
   if (!engine::FileUtils::isDirectory(cl.options.assetsDir)) {
     std::fprintf(stderr, "picname: asset folder %s not found (use --assets DIR)\n",
                  cl.options.assetsDir.c_str());
   }
+  // One game per data folder, checked before anything in it is written; held to the end.
+  const std::string store = engine::DesktopPlatform::settingsPath(cl.options);
+  desktop::DataLock lock;
+  std::string why;
+  const desktop::DataLock::Result locked = lock.take(store, why);
+  if (locked == desktop::DataLock::Result::InUse) {
+    std::fprintf(stderr, "picname: %s is in use by another picname; quit that one first\n",
+                 desktop::DataLock::folderOf(store).c_str());
+    return 1;
+  }
+  if (locked == desktop::DataLock::Result::Unavailable)
+    engine::logWarning("picname: %s; a second game on it would not be noticed", why.c_str());
   return runWindow(cl.options);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The window's kept size and place (window.txt beside the settings) on a 1024x768 virtual X
 screen (run under xvfb-run): a size kept on a larger screen opens scaled down to fit, and, under a
-window manager (openbox, when installed), quitting and starting again opens the window where it
+window manager (openbox, when installed), --size larger than the screen is held to it, quitting and starting again opens the window where it
 was, not a title bar lower each time. Exits non-zero with a message on the first failure."""
 import argparse
 import os
@@ -26,12 +26,12 @@ def xdo(*args):
 
 
 class App:
-    def __init__(self, args, work):
+    def __init__(self, args, work, extra=()):
         self.log_path = os.path.join(work, 'log-%d.txt' % len(os.listdir(work)))
         self.log = open(self.log_path, 'w')
         env = dict(os.environ, SDL_AUDIODRIVER='disk', SDL_DISKAUDIOFILE=os.devnull)
         self.data = os.path.join(work, 'data')
-        cmd = [args.picname, '--verbose', '--data', self.data, '--assets', args.assets]
+        cmd = [args.picname, '--verbose', '--data', self.data, '--assets', args.assets, *extra]
         self.proc = subprocess.Popen(cmd, env=env, stdout=self.log, stderr=subprocess.STDOUT)
         self.wid = None
         end = time.time() + 30
@@ -82,6 +82,15 @@ def main():
         fail('a kept 3000x4000 window opens at %dx%d+%d+%d on a %dx%d screen' %
              ((w, h, x, y) + SCREEN))
     print('kept 3000x4000 opens at %dx%d+%d+%d' % (w, h, x, y))
+    app.quit()
+
+    # --size larger than the screen: held to its usable part, with one line saying so.
+    app = App(args, work, ['--size', '16384x16384'])
+    x, y, w, h = app.geometry()
+    said = [line for line in app.text().splitlines() if '--size 16384x16384' in line]
+    if w > SCREEN[0] or h > SCREEN[1] or len(said) != 1:
+        fail('--size 16384x16384 opens at %dx%d on a %dx%d screen, saying %s' % ((w, h) + SCREEN + (said,)))
+    print('--size 16384x16384 opens at %dx%d: %s' % (w, h, said[0]))
     app.quit()
 
     wm = shutil.which('openbox')

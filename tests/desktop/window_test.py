@@ -20,6 +20,7 @@ import time
 import zlib
 
 BAR = (23, 86, 140)
+STARTED = []  # every game process this test started
 
 
 def fail(message):
@@ -84,6 +85,7 @@ class App:
         self.data = os.path.join(work, 'data')
         cmd = [args.picname, '--verbose', '--data', self.data, '--assets', args.assets] + extra
         self.proc = subprocess.Popen(cmd, env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        STARTED.append(self.proc)
         self.wid = None
         end = time.time() + 30
         while time.time() < end and not self.wid:
@@ -179,128 +181,135 @@ def main():
     os.makedirs(args.shots, exist_ok=True)
     work = tempfile.mkdtemp(prefix='picname-desktop-')
 
-    app = App(args, work, ['--size', '768x1024'])
-    time.sleep(2.5)  # the title's play button has risen
-    w, h, rows = app.shot(os.path.join(args.shots, 'desktop-title-768x1024.png'))
-    check('the window is 768x1024 and shows the title', (w, h) == (768, 1024) and not is_bar(rows[512][384]))
-
-    # Enter is PLAY; 1 opens the Animal pack; the answer, from the log, typed on the keyboard.
-    app.key('Return')
-    time.sleep(1.0)
-    app.key('1')
-    app.wait_for('the level', lambda: re.search(r'Fetch Values are = ([A-Z]+)', app.text()))
-    answer = re.findall(r'Fetch Values are = ([A-Z]+)', app.text())[-1]
-    time.sleep(1.5)
-    coins = app.coins()
-    app.key(*answer.lower())
-    app.wait_for('the completion', lambda: app.coins() == coins + 10, 8)
-    time.sleep(1.2)
-    app.shot(os.path.join(args.shots, 'desktop-keyboard-complete.png'))
-    check('typing %s completes the level: coins %d -> %d' % (answer, coins, coins + 10), True)
-
-    # Enter is NEXT; on the next level the coin counter opens the hint pop-up and Enter is YES:
-    # the game asks for the video a second after YES and the host grants its 100 coins a quarter
-    # of a second after that, while the coin counter pulses.
-    app.key('Return')
-    time.sleep(1.5)
-    app.click(*design_to_window(768, 1024, 660, 900))
-    time.sleep(1.2)
-    app.shot(os.path.join(args.shots, 'desktop-hint-popup.png'))
-    coins = app.coins()
-    asked = time.time()
-    app.key('Return')
-    app.wait_for('the rewarded coins', lambda: app.coins() == coins + 100, 10)
-    waited = time.time() - asked
-    check('YES in the hint pop-up raises the coins by 100 after the video (%.1f s)' % waited,
-          1.1 <= waited < 3 and 'coinReward: reward flag raised' in app.text())
-
-    # Live resizes of the running play screen: whole, centred, never stretched, bars around it.
-    for (rw, rh, name) in [(1920, 1080, 'desktop-play-1920x1080.png'), (1080, 1920, 'desktop-play-1080x1920.png'),
-                           (1000, 700, 'desktop-play-after-live-resize.png')]:
-        app.resize(rw, rh)
-        w, h, rows = app.shot(os.path.join(args.shots, name))
-        fx, fy, fw, fh = frame_rect(w, h)
-        inside = [rows[fy + fh // 2][fx + fw // 2], rows[fy + 3][fx + fw // 2], rows[fy + fh - 4][fx + fw // 2],
-                  rows[fy + fh // 2][fx + 3], rows[fy + fh // 2][fx + fw - 4]]
-        outside = ([rows[h // 2][fx // 2], rows[h // 2][w - 1 - fx // 2]] if fx > 2 else
-                   [rows[fy // 2][w // 2], rows[h - 1 - fy // 2][w // 2]])
-        tile = design_to_window(w, h, 86, 205)  # the first pool tile (cream, its letter black)
-        check('%dx%d: the running play screen fills a %dx%d frame at (%d, %d), bars around it' % (w, h, fw, fh, fx, fy),
-              (w, h) == (rw, rh) and not any(is_bar(p) for p in inside) and all(is_bar(p) for p in outside),
-              'inside %s, outside %s' % (inside, outside))
-        patch = [rows[int(tile[1]) + dy][int(tile[0]) + dx] for dy in range(-6, 7, 3) for dx in range(-6, 7, 3)]
-        check('%dx%d: the first tile is where the frame puts it' % (w, h),
-              any(p[0] > 220 and p[1] > 210 for p in patch), str(patch[:5]))
-    app.resize(768, 1024)
-    app.shot(os.path.join(args.shots, 'desktop-play-768x1024.png'))
-
-    # Ctrl+M mutes (on a play screen M is a letter): the disk-audio output falls silent; the
-    # speaker icon brings the music back.
-    start = os.path.getsize(app.audio)
-    time.sleep(1.0)
-    before = os.path.getsize(app.audio)
-    loud, _ = pcm_rms(app.audio, start, before)
-    app.key('ctrl+m')
-    time.sleep(0.5)
-    a = os.path.getsize(app.audio)
-    time.sleep(1.5)
-    b = os.path.getsize(app.audio)
-    quiet, seconds = pcm_rms(app.audio, a, b)
-    check('Ctrl+M silences the music: rms %.4f before, %.5f over %.1f s after' % (loud, quiet, seconds),
-          loud > 0.01 and quiet < 0.001 and seconds > 0.5)
-    app.click(*design_to_window(768, 1024, 736, 32))
-    time.sleep(0.8)
-    a = os.path.getsize(app.audio)
-    time.sleep(1.5)
-    b = os.path.getsize(app.audio)
-    back, _ = pcm_rms(app.audio, a, b)
-    check('the speaker icon brings the music back: rms %.4f' % back, back > 0.01)
-    choice = open(os.path.join(app.data, 'sound.txt')).read()
-    check('the choice is kept beside the settings', choice.strip() == 'muted 0', repr(choice))
-
-    # Escape leaves the play screen, then the category screen; on the title it quits the app.
-    app.key('Escape')
-    time.sleep(1.0)
-    app.key('Escape')
-    time.sleep(1.0)
-    app.key('Escape')
     try:
-        code = app.proc.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        fail('Escape on the title did not quit:\n' + app.text()[-2000:])
-    check('Escape on the title quits the app (status %d)' % code, code == 0, app.text()[-1500:] if code else '')
-    kept = open(os.path.join(app.data, 'window.txt')).read().split()
-    # The size is the last one; the place is what SDL last heard (without a window manager X
-    # does not always report a move made from outside).
-    check('the window\'s size and place are kept under the data folder',
-          len(kept) == 4 and kept[2:] == ['768', '1024'], str(kept))
+        app = App(args, work, ['--size', '768x1024'])
+        time.sleep(2.5)  # the title's play button has risen
+        w, h, rows = app.shot(os.path.join(args.shots, 'desktop-title-768x1024.png'))
+        check('the window is 768x1024 and shows the title', (w, h) == (768, 1024) and not is_bar(rows[512][384]))
 
-    # The next start without --size opens the window as it was; F11 makes it fill the screen and
-    # F11 again brings it back.
-    app = App(args, work, [])
-    time.sleep(1.5)
-    geometry = app.geometry()
-    check('without --size the window opens as it was left',
-          geometry == (int(kept[0]), int(kept[1]), 768, 1024), '%s, kept %s' % (geometry, kept))
-    icon = subprocess.run(['xprop', '-id', app.wid, '_NET_WM_ICON'], stdout=subprocess.PIPE,
-                          timeout=30).stdout.decode()[:60]
-    check('the window has our 64 px icon', re.search(r'64 x 64|= *64, 64,', icon) is not None, icon)
-    app.key('F11')
-    time.sleep(1.0)
-    full = app.geometry()
-    w, h, rows = app.shot(os.path.join(args.shots, 'desktop-fullscreen.png'))
-    app.key('F11')
-    time.sleep(1.0)
-    windowed = app.geometry()
-    # Under Xvfb without a window manager nobody resizes a fullscreen window, so the switch is
-    # seen in the app's log (and, where X does resize it, in the window's size).
-    log = app.text()
-    check('F11 toggles fullscreen: %s, then %s' % (full, windowed),
-          'desktop: fullscreen on' in log and 'desktop: fullscreen off' in log and
-          windowed[2:] == (768, 1024) and (full[2:] == (768, 1024) or is_bar(rows[100][100])))
-    app.quit()
-    shutil.rmtree(work, ignore_errors=True)
-    print('ok')
+        # Enter is PLAY; 1 opens the Animal pack; the answer, from the log, typed on the keyboard.
+        app.key('Return')
+        time.sleep(1.0)
+        app.key('1')
+        app.wait_for('the level', lambda: re.search(r'Fetch Values are = ([A-Z]+)', app.text()))
+        answer = re.findall(r'Fetch Values are = ([A-Z]+)', app.text())[-1]
+        time.sleep(1.5)
+        coins = app.coins()
+        app.key(*answer.lower())
+        app.wait_for('the completion', lambda: app.coins() == coins + 10, 8)
+        time.sleep(1.2)
+        app.shot(os.path.join(args.shots, 'desktop-keyboard-complete.png'))
+        check('typing %s completes the level: coins %d -> %d' % (answer, coins, coins + 10), True)
+
+        # Enter is NEXT; on the next level the coin counter opens the hint pop-up and Enter is YES:
+        # the game asks for the video a second after YES and the host grants its 100 coins a quarter
+        # of a second after that, while the coin counter pulses.
+        app.key('Return')
+        time.sleep(1.5)
+        app.click(*design_to_window(768, 1024, 660, 900))
+        time.sleep(1.2)
+        app.shot(os.path.join(args.shots, 'desktop-hint-popup.png'))
+        coins = app.coins()
+        asked = time.time()
+        app.key('Return')
+        app.wait_for('the rewarded coins', lambda: app.coins() == coins + 100, 10)
+        waited = time.time() - asked
+        check('YES in the hint pop-up raises the coins by 100 after the video (%.1f s)' % waited,
+              1.1 <= waited < 3 and 'coinReward: reward flag raised' in app.text())
+
+        # Live resizes of the running play screen: whole, centred, never stretched, bars around it.
+        for (rw, rh, name) in [(1920, 1080, 'desktop-play-1920x1080.png'), (1080, 1920, 'desktop-play-1080x1920.png'),
+                               (1000, 700, 'desktop-play-after-live-resize.png')]:
+            app.resize(rw, rh)
+            w, h, rows = app.shot(os.path.join(args.shots, name))
+            fx, fy, fw, fh = frame_rect(w, h)
+            inside = [rows[fy + fh // 2][fx + fw // 2], rows[fy + 3][fx + fw // 2], rows[fy + fh - 4][fx + fw // 2],
+                      rows[fy + fh // 2][fx + 3], rows[fy + fh // 2][fx + fw - 4]]
+            outside = ([rows[h // 2][fx // 2], rows[h // 2][w - 1 - fx // 2]] if fx > 2 else
+                       [rows[fy // 2][w // 2], rows[h - 1 - fy // 2][w // 2]])
+            tile = design_to_window(w, h, 86, 205)  # the first pool tile (cream, its letter black)
+            check('%dx%d: the running play screen fills a %dx%d frame at (%d, %d), bars around it' % (w, h, fw, fh, fx, fy),
+                  (w, h) == (rw, rh) and not any(is_bar(p) for p in inside) and all(is_bar(p) for p in outside),
+                  'inside %s, outside %s' % (inside, outside))
+            patch = [rows[int(tile[1]) + dy][int(tile[0]) + dx] for dy in range(-6, 7, 3) for dx in range(-6, 7, 3)]
+            check('%dx%d: the first tile is where the frame puts it' % (w, h),
+                  any(p[0] > 220 and p[1] > 210 for p in patch), str(patch[:5]))
+        app.resize(768, 1024)
+        app.shot(os.path.join(args.shots, 'desktop-play-768x1024.png'))
+
+        # Ctrl+M mutes (on a play screen M is a letter): the disk-audio output falls silent; the
+        # speaker icon brings the music back.
+        start = os.path.getsize(app.audio)
+        time.sleep(1.0)
+        before = os.path.getsize(app.audio)
+        loud, _ = pcm_rms(app.audio, start, before)
+        app.key('ctrl+m')
+        time.sleep(0.5)
+        a = os.path.getsize(app.audio)
+        time.sleep(1.5)
+        b = os.path.getsize(app.audio)
+        quiet, seconds = pcm_rms(app.audio, a, b)
+        check('Ctrl+M silences the music: rms %.4f before, %.5f over %.1f s after' % (loud, quiet, seconds),
+              loud > 0.01 and quiet < 0.001 and seconds > 0.5)
+        app.click(*design_to_window(768, 1024, 736, 32))
+        time.sleep(0.8)
+        a = os.path.getsize(app.audio)
+        time.sleep(1.5)
+        b = os.path.getsize(app.audio)
+        back, _ = pcm_rms(app.audio, a, b)
+        check('the speaker icon brings the music back: rms %.4f' % back, back > 0.01)
+        choice = open(os.path.join(app.data, 'sound.txt')).read()
+        check('the choice is kept beside the settings', choice.strip() == 'muted 0', repr(choice))
+
+        # Escape leaves the play screen, then the category screen; on the title it quits the app.
+        app.key('Escape')
+        time.sleep(1.0)
+        app.key('Escape')
+        time.sleep(1.0)
+        app.key('Escape')
+        try:
+            code = app.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            fail('Escape on the title did not quit:\n' + app.text()[-2000:])
+        check('Escape on the title quits the app (status %d)' % code, code == 0, app.text()[-1500:] if code else '')
+        kept = open(os.path.join(app.data, 'window.txt')).read().split()
+        # The size is the last one; the place is what SDL last heard (without a window manager X
+        # does not always report a move made from outside).
+        check('the window\'s size and place are kept under the data folder',
+              len(kept) == 4 and kept[2:] == ['768', '1024'], str(kept))
+
+        # The next start without --size opens the window as it was; F11 makes it fill the screen and
+        # F11 again brings it back.
+        app = App(args, work, [])
+        time.sleep(1.5)
+        geometry = app.geometry()
+        check('without --size the window opens as it was left',
+              geometry == (int(kept[0]), int(kept[1]), 768, 1024), '%s, kept %s' % (geometry, kept))
+        icon = subprocess.run(['xprop', '-id', app.wid, '_NET_WM_ICON'], stdout=subprocess.PIPE,
+                              timeout=30).stdout.decode()[:60]
+        check('the window has our 64 px icon', re.search(r'64 x 64|= *64, 64,', icon) is not None, icon)
+        app.key('F11')
+        time.sleep(1.0)
+        full = app.geometry()
+        w, h, rows = app.shot(os.path.join(args.shots, 'desktop-fullscreen.png'))
+        app.key('F11')
+        time.sleep(1.0)
+        windowed = app.geometry()
+        # Under Xvfb without a window manager nobody resizes a fullscreen window, so the switch is
+        # seen in the app's log (and, where X does resize it, in the window's size).
+        log = app.text()
+        check('F11 toggles fullscreen: %s, then %s' % (full, windowed),
+              'desktop: fullscreen on' in log and 'desktop: fullscreen off' in log and
+              windowed[2:] == (768, 1024) and (full[2:] == (768, 1024) or is_bar(rows[100][100])))
+        app.quit()
+        print('ok')
+    finally:
+        # Whatever failed: every game this test started ends, and its folder goes.
+        for proc in STARTED:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == '__main__':

@@ -2,12 +2,15 @@
 // and reading goes through the texture decoder's checks (a file the game would refuse as a
 // texture is refused here too, before any pixel memory is taken).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/core/file_utils.h"
 #include "engine/render/gl/png_writer.h"
 #include "host/harness/temp_dir.h"
 
@@ -36,6 +39,16 @@ TEST(PngFileTest, WrittenPixelsReadBackAndFilesTheTextureDecoderRefusesAreRefuse
   EXPECT_EQ(w, 2);
   EXPECT_EQ(h, 2);
   EXPECT_EQ(back, px);
+  // A relative path is a file path as it stands, not an asset name under the asset root.
+  char* cwd = getcwd(nullptr, 0);
+  const std::string root = engine::FileUtils::getInstance()->getAssetRoot();
+  engine::FileUtils::getInstance()->setAssetRoot(dir.path() + "/elsewhere");
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  EXPECT_TRUE(engine::readPngFile("good.png", w, h, back));
+  EXPECT_EQ(back, px);
+  ASSERT_EQ(chdir(cwd), 0);
+  std::free(cwd);
+  engine::FileUtils::getInstance()->setAssetRoot(root);
 
   // A whole, valid image too wide for a texture.
   const std::string wide = dir.path() + "/wide.png";

@@ -7,12 +7,15 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -83,6 +86,37 @@ KeyCode keyFor(SDL_Keycode sym) {
   }
   if (sym == SDLK_KP_0) return KeyCode::KEY_0;
   return KeyCode::KEY_NONE;
+}
+
+// SIGTERM, SIGINT and SIGHUP end the game as closing the window does. The handler only notes the
+// signal; the loop (and each step on the way to it) sees the note and quits, saving. A game that
+// does not get there within a second is stuck in a call that does not return (a display that
+// stops answering while the window opens): the alarm then ends the process, with nothing to save
+// on that way.
+volatile sig_atomic_t gQuitSignal = 0;
+
+void onAlarm(int) {
+  static const char kLine[] = "picname: ended by a signal; it could not stop in time\n";
+  ssize_t ignored = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  (void)ignored;
+  _exit(128 + gQuitSignal);
+}
+
+void onQuitSignal(int signo) {
+  if (gQuitSignal != 0) return;
+  gQuitSignal = signo;
+  alarm(1);
+}
+
+// A lost display connection ends the process through exit() from inside the display library;
+// what the game holds is saved on that way out too.
+bool gSaveAtExit = false;
+
+void saveAtExit() {
+  if (!gSaveAtExit) return;
+  gSaveAtExit = false;
+  logWarning("desktop: the display connection was lost; the game ends");
+  if (!SettingsStore::getInstance()->flushBeforeExit()) _exit(1);
 }
 
 // "x y width height" of the window when the app last quit. A file that is not a regular one
@@ -262,6 +296,19 @@ void DesktopPlatform::State::chooseGeometry(const std::string& storePath, int& x
   if ((w <= 0 || h <= 0) && !geometryFile.empty() && !readGeometry(geometryFile, x, y, w, h))
     geometryFile.clear();
   if (w <= 0 || h <= 0) defaultWindowSize(w, h);
+  // --size is held to the usable part of the screen, as a window manager would hold it (a
+  // 16384 x 16384 window would take gigabytes for its buffers).
+  SDL_Rect u;
+  if (options.width > 0 && options.height > 0 && SDL_GetDisplayUsableBounds(0, &u) == 0 &&
+      u.w >= 64 && u.h >= 64 && (w > u.w || h > u.h)) {
+    const int askedW = w, askedH = h;
+    w = std::min(w, u.w);
+    h = std::min(h, u.h);
+    logWarning(
+        "desktop: --size %dx%d is larger than the screen's usable %dx%d; the window opens "
+        "at %dx%d",
+        askedW, askedH, u.w, u.h, w, h);
+  }
 }
 
 // GL ES 2 first; a desktop GL 2.1 context runs the same shaders where ES is unavailable.
@@ -336,6 +383,10 @@ void DesktopPlatform::State::loop() {
   while (running) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) translate(e);
+    if (quitSignalled()) {
+      log("desktop: asked to quit by a signal");
+      running = false;
+    }
     if (!running) break;
     if (background) {
       // Nothing advances in the background; wait for the window to come back.
@@ -387,9 +438,12 @@ void DesktopPlatform::State::frame() {
 }
 
 int DesktopPlatform::State::close() {
+  // After a quit signal the save has its time; the display may not hold the game longer.
+  if (quitSignalled()) alarm(3);
   // Tried even while failing writes wait out their retry spacing; a failure says what is lost
   // and makes the exit status 1.
   const int status = SettingsStore::getInstance()->flushBeforeExit() ? 0 : 1;
+  gSaveAtExit = false;
   if (!geometryFile.empty()) {
     noteGeometry();
     writeGeometry(geometryFile, keptX, keptY, keptW, keptH);
@@ -613,6 +667,23 @@ void DesktopPlatform::State::toggleFullscreen() {
   applyDrawableSize();
 }
 
+void DesktopPlatform::endOnQuitSignals() {
+  struct sigaction quit;
+  std::memset(&quit, 0, sizeof quit);
+  quit.sa_handler = onQuitSignal;
+  // Calls under way go on (a save is not cut short); the loop sees the note within a frame.
+  quit.sa_flags = SA_RESTART;
+  sigemptyset(&quit.sa_mask);
+  for (int signo : {SIGTERM, SIGINT, SIGHUP}) sigaction(signo, &quit, nullptr);
+  struct sigaction alarmAction;
+  std::memset(&alarmAction, 0, sizeof alarmAction);
+  alarmAction.sa_handler = onAlarm;
+  sigemptyset(&alarmAction.sa_mask);
+  sigaction(SIGALRM, &alarmAction, nullptr);
+}
+
+bool DesktopPlatform::quitSignalled() { return gQuitSignal != 0; }
+
 void DesktopPlatform::requestQuit() {
   SDL_Event quit;
   SDL_zero(quit);
@@ -665,22 +736,42 @@ int DesktopPlatform::run() {
   const std::string storePath = settingsPath(options_);
   makeDirectories(parentDirectory(storePath));
   SettingsStore::getInstance()->open(std::make_unique<FileStoreBackend>(storePath));
+  static bool savesAtExit = false;
+  if (!savesAtExit) savesAtExit = std::atexit(saveAtExit) == 0;
+  gSaveAtExit = true;
+  // A quit signal on the way to the window ends the run at the next step (nothing has changed
+  // in the store before the launch).
+  auto quitBeforeLoop = [&]() {
+    if (!quitSignalled()) return false;
+    log("desktop: asked to quit before the window was shown");
+    gSaveAtExit = false;
+    if (s.context != nullptr) SDL_GL_DeleteContext(s.context);
+    if (s.window != nullptr) SDL_DestroyWindow(s.window);
+    SDL_Quit();
+    return true;
+  };
+  if (quitBeforeLoop()) return 0;
 
   // The game states its GL attributes before the context (and so the view) exists.
   s.lifecycle.prepare();
   int winX = 0, winY = 0, winW = 0, winH = 0;
   s.chooseGeometry(storePath, winX, winY, winW, winH);
   const std::string title = options_.title.empty() ? config.name : options_.title;
-  if (!s.createWindow(title, winX, winY, winW, winH)) {
+  const bool opened = s.createWindow(title, winX, winY, winW, winH);
+  if (quitBeforeLoop()) return 0;
+  if (!opened) {
+    gSaveAtExit = false;
     SDL_Quit();
     return 1;
   }
   if (!s.startRenderer()) {
+    gSaveAtExit = false;
     SDL_GL_DeleteContext(s.context);
     SDL_DestroyWindow(s.window);
     SDL_Quit();
     return 1;
   }
+  if (quitBeforeLoop()) return 0;
   s.startSound();
   s.launch();
   s.loop();

@@ -2,9 +2,9 @@
 // through the engine's one checked decoder, the one every texture goes through.
 #include "engine/render/gl/png_writer.h"
 
-#include "engine/core/file_utils.h"
 #include "engine/core/log.h"
 #include "engine/render/texture.h"
+#include "engine/store/small_file.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -35,10 +35,11 @@ bool writePngFile(const std::string& path, int width, int height,
 bool readPngFile(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba) {
   rgba.clear();
   width = height = 0;
-  std::vector<uint8_t> bytes;
-  std::string why;
-  if (!FileUtils::getInstance()->getData(path, bytes)) return false;
-  if (!Texture::decodePngPixels(bytes.data(), bytes.size(), width, height, rgba, &why)) {
+  // A file path as it stands (not an asset name), a regular file of at most 64 MiB.
+  std::string bytes, why;
+  if (readSmallFile(path, 64u << 20, bytes, why) != SmallFileRead::Ok) return false;
+  if (!Texture::decodePngPixels(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), width,
+                                height, rgba, &why)) {
     logWarning("png: %s: %s", path.c_str(), why.c_str());
     width = height = 0;
     rgba.clear();

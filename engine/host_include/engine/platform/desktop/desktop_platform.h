@@ -67,6 +67,12 @@ class DesktopPlatform {
   static std::string settingsPath(const DesktopOptions& options);
   // Ends the loop after the current frame, as closing the window does. Any thread.
   static void requestQuit();
+  // Makes SIGTERM, SIGINT and SIGHUP end the game as closing the window does (what it holds is
+  // saved), in every state: one that cannot get there within a second (a display that does not
+  // answer while the window opens) ends the process at once. Called first thing in main.
+  static void endOnQuitSignals();
+  // Whether one of those signals came.
+  static bool quitSignalled();
 
  private:
   struct State;
