@@ -119,7 +119,7 @@ with tempfile.TemporaryDirectory() as tmp:
         code, out = run('--data', target, '--import', bad, '--yes')
         after = open(os.path.join(target, 'settings.txt'), 'rb').read()
         check(f'refused, {name}', code == 1 and reason in out and 'nothing changed' in out and
-              after == before and sorted(os.listdir(target)) == ['settings.txt'], out)
+              after == before and sorted(os.listdir(target)) == ['settings.txt', 'settings.txt.lock'], out)
     code, out = run('--data', target, '--import', os.path.join(tmp, 'missing.txt'))
     check('a missing file is refused', code == 1 and 'cannot read' in out, out)
 
