@@ -1,12 +1,18 @@
 // Play_Screen level completion: lifts the solved answer above the completion panel and makes
 // its letters hop, shows the panel, advances and stores the category's progress, awards and
-// stores 10 coins, and asks for a full-screen advertisement on every second completion.
+// stores 10 coins, and asks for a full-screen advertisement on every second completion. Where the
+// host has voices, the solved answer is said.
+#include <string>
+
 #include "engine/actions/action.h"
 #include "engine/actions/action_intervals.h"
 #include "engine/core/announce.h"
+#include "engine/core/file_utils.h"
+#include "engine/core/log.h"
 #include "engine/core/string_format.h"
 #include "engine/store/settings_store.h"
 #include "game/app/game_state.h"
+#include "game/app/say_words.h"
 #include "game/bridge/ad_call_jni.h"
 #include "game/play/play_screen.h"
 #include "game/play/prices.h"
@@ -85,4 +91,15 @@ void Play_Screen::LEVEL_COMPLETE(float /*dt*/) {
     engine::announce(engine::stringFormat("Right: %s. Plus %d coins, %d coins. NEXT: Enter.",
                                           Name_Text.c_str(), game::kLevelAward, COIN_STORE));
   }
+}
+
+void Play_Screen::sayAnswer() const {
+  if (!game::saysWords()) return;
+  const std::string file = game::voiceFile(Name_Text);
+  // On the page the voices come last: a level solved before its voice is in stays silent.
+  if (file.empty() || !engine::FileUtils::getInstance()->isFileExist(file)) {
+    engine::log("voice: no voice file for '%s'; the word is not said", Name_Text.c_str());
+    return;
+  }
+  playEffect(file.c_str());
 }

@@ -8,6 +8,7 @@
 #include "engine/core/string_format.h"
 #include "engine/scene/particle_effect.h"
 #include "game/app/host_feedback.h"
+#include "game/app/say_words.h"
 #include "game/play/play_screen.h"
 
 using engine::Color3B;
@@ -75,6 +76,8 @@ void Play_Screen::onPlayKey(engine::KeyCode key) {
     }
   } else if (key == engine::KeyCode::KEY_N) {
     touchByKey(Popup_No_Btn);
+  } else if (key == engine::KeyCode::KEY_S && completed_ && game::isVoiceHost()) {
+    touchByKey(Picture);
   }
 }
 
@@ -178,6 +181,8 @@ void Play_Screen::dispatchPopupInput() {
     pressFeedback(Popup_Ok_Btn);
     Out_Info_Popup();
   }
+  // Where the host has voices, the solved level's picture says its word again.
+  if (completed_ && game::isVoiceHost() && hits(Picture)) sayAnswer();
 }
 
 void Play_Screen::Name_Method() {
@@ -247,6 +252,7 @@ void Play_Screen::Name_Compare() {
       }
       Input_Open = false;
       engine::log("***** level complete *****");
+      sayAnswer();
       Complete_Effect = engine::ParticleEffect::create("Complete_Part.plist");
       Complete_Effect->setPosition(designPoint(384, 512));
       addChild(Complete_Effect, 100);

@@ -126,7 +126,8 @@ class Play_Screen : public Screen_Layer {
   // Keyboard play. In play input a letter touches the first pool tile (lowest index) with that
   // letter and Backspace the tile in the highest filled slot; otherwise Enter or Space touch
   // NEXT, YES or OK, whichever is open, and N touches NO; in play input 1, 2 and 3 touch the
-  // remove-letters hint, the name hint and the coin counter. Each is the tap it stands for.
+  // remove-letters hint, the name hint and the coin counter; where the host has voices, S
+  // touches the solved level's picture. Each is the tap it stands for.
   void onPlayKey(engine::KeyCode key) override;
   // Enter or Space pressed while the completion panel or a pop-up is on its way, and N while
   // the hint pop-up opens, wait until it takes taps; other keys act only while it does.
@@ -158,6 +159,9 @@ class Play_Screen : public Screen_Layer {
   bool hits(const engine::Node* node) const;
   void pressFeedback(engine::Node* button);
   void playEffect(const char* file) const;
+  // Says the answer (its voice file, as an effect) where the host has voices and the player wants
+  // them; a voice file not there (not yet arrived on the page) leaves the level silent.
+  void sayAnswer() const;
   void storeCoins() const;
   // Tile `tile` leaves answer slot `slot` for its home box in the pool (its colour is left to
   // the caller).

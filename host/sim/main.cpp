@@ -18,6 +18,7 @@ namespace {
 const char* kUsage =
     "usage: picname-sim [--assets DIR] [--data DIR] [--screen WxH] [--host none|jvm] [--seed N]\n"
     "                   [--script FILE] [--letterbox] [--tall] [--keyboard] [--feedback]\n"
+    "                   [--voice]\n"
     "       picname-sim --commands   (the command table, as in host/sim/README.md)\n"
     "  --letterbox: the whole 768x1024 frame, scaled to fit the screen and centred, as the\n"
     "               desktop window and the page show it (bars around it; taps on them do nothing)\n"
@@ -28,6 +29,9 @@ const char* kUsage =
     "  --feedback:  what the desktop window and the page add: a wrong answer's shake, the coin\n"
     "               counter's pulse while coins are on their way, and the screens' announcements\n"
     "               (announce events)\n"
+    "  --voice:     the words said, as the desktop window and the page say them (when the answer\n"
+    "               turns green; again on a tap on the solved level's picture or, with\n"
+    "               --keyboard, key s), with the hosts' switches: commands sound and words\n"
     "Commands come one a line from FILE or standard input ('#' starts a comment):\n";
 
 // The repository's assets folder, compiled in by CMake; PICNAME_ASSETS overrides it and
@@ -87,6 +91,10 @@ int parseCommandLine(int argc, char** argv, sim::Options& options, std::string& 
     }
     if (arg == "--feedback") {
       options.feedback = true;
+      continue;
+    }
+    if (arg == "--voice") {
+      options.voice = true;
       continue;
     }
     if (i + 1 >= argc) return usageError(arg + " needs a value");

@@ -25,6 +25,7 @@
 #include "engine/store/settings_store.h"
 #include "game/app/host_feedback.h"
 #include "game/app/keyboard_play.h"
+#include "game/app/say_words.h"
 #include "host/harness/game_process.h"
 #include "host/harness/temp_dir.h"
 #include "host/native/native_host.h"
@@ -121,12 +122,18 @@ bool Session::start(std::string* error) {
   game::setKeyboardPlay(options_.keyboard);
   game::setHostFeedback(options_.feedback);
   if (options_.feedback) engine::setAnnounceSink(&recorder_);
+  game::setVoiceHost(options_.voice);
+  game::setSayTheWords(true);
   if (options_.seeded) random_ = std::make_unique<engine::SeededRandomSource>(options_.seed);
   harness::GameSetup setup;
   setup.assetsDir = options_.assetsDir;
   setup.storePath = storePath_;
   setup.log = &recorder_;
   setup.sound = recorder_.soundEngine();
+  if (options_.voice) {
+    mute_.setOutput(recorder_.soundEngine());
+    setup.sound = &mute_;
+  }
   setup.random = random_.get();
   setup.wrapStore = [this](std::unique_ptr<engine::StoreBackend> file) {
     return std::make_unique<KillSwitchBackend>(std::move(file), &killAfterWrites_);
@@ -357,6 +364,23 @@ const std::vector<Session::Command>& Session::commands() {
        "`restart`), the sim kills itself with SIGKILL, so nothing after that write runs and "
        "nothing more is printed. Allowed before `launch`; `0` disarms. For tests that stop the "
        "game between two writes and relaunch on the same `--data` folder"},
+      {{"sound", "words"},
+       "on|off",
+       false,
+       [](Session& s, const Words& words, std::string* error) {
+         if (words.size() != 2 || (words[1] != "on" && words[1] != "off"))
+           return fail(error, words[0] + " wants on or off");
+         if (!s.options_.voice) return fail(error, words[0] + ": the hosts' switches need --voice");
+         const bool on = words[1] == "on";
+         if (words[0] == "sound")
+           s.mute_.setMuted(!on);
+         else
+           game::setSayTheWords(on);
+         return Result::Ok;
+       },
+       "with `--voice`: the hosts' sound switch (`sound off` mutes, as the speaker in the frame's "
+       "corner does: nothing reaches the recorder, so no `sound` event) and their \"Say the "
+       "words\" switch (`words off`: no word is said)"},
       {{"quit"},
        "",
        false,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/muting_sound_engine.h"
 #include "engine/core/geometry.h"
 #include "host/sim/event_recorder.h"
 
@@ -43,6 +44,9 @@ struct Options {
   // What the desktop window and the page add (game::setHostFeedback), and their announcements
   // as "announce" events.
   bool feedback = false;
+  // The words said, as the desktop window and the page say them (game::setVoiceHost), with the
+  // hosts' sound switch in front of the recorder and their "Say the words" switch.
+  bool voice = false;
 };
 
 class Session {
@@ -99,6 +103,8 @@ class Session {
   bool launched_ = false;
   unsigned long frame_ = 0;  // frames stepped since the launch
   EventRecorder recorder_;
+  // With --voice: the hosts' sound switch, between the game and the recorder.
+  engine::MutingSoundEngine mute_{nullptr};
   std::unique_ptr<engine::SeededRandomSource> random_;
   std::unique_ptr<harness::GameProcess> process_;
   engine::HeadlessPlatform* platform_ = nullptr;  // the process's, while the game runs

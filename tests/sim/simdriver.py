@@ -33,7 +33,7 @@ class Sim:
     def __init__(self, binary, assets, data=None, host="none", seed=1, screen=None, options=()):
         self.own_data = data is None
         self.data = data or tempfile.mkdtemp(prefix="picname-journey-")
-        args = [binary, "--assets", assets, "--data", self.data, "--host", host]
+        args = [binary, "--assets", assets, "--data", self.data, "--host", host, *options]
         if seed is not None:
             args += ["--seed", str(seed)]
         if screen:
