@@ -8,18 +8,22 @@
 // their files (engine/platform/web), so the game never finds a file missing. The service worker
 // precaches from the same list. A failed fetch is retried, ever more slowly; a file that differs
 // from the list (the site was rebuilt meanwhile) stops the loading and asks for a reload.
+// The answers' voices (stage "voice", assets/voice/NAME) come in a stage of their own once the
+// later files are in, so they never hold the player's input; they go to /assets/voice/NAME, and a
+// level solved before its voice is there is simply not said (the game looks for the file first).
+// state.voices: {files, arrived, done}.
 // window.picnameLaterFiles (made by the page, shared with Module): {started, done, files, arrived,
 // bytes, startMs, doneMs, error, list(), whenDone(f)}; list() is the file list (a promise,
 // fetched once, null when it cannot be had); whenDone(f) calls f once every later file is in.
 (function () {
   'use strict';
-  var LIST = 'picname-files.json', PREFIX = 'assets/', FOLDER = '/assets/', AT_ONCE = 4;
+  var LIST = 'picname-files.json', PREFIX = 'assets/', FOLDER = '/assets/', VOICES = 'voice/', AT_ONCE = 4;
   var state = window.picnameLaterFiles || {};
   window.picnameLaterFiles = state;
   Module.picnameLaterFiles = state;
   Object.assign(state, {
     started: false, done: false, files: 0, arrived: 0, bytes: 0, startMs: null, doneMs: null,
-    error: null
+    error: null, voices: { files: 0, arrived: 0, done: false }
   });
 
   var waiters = [];
@@ -62,14 +66,15 @@
     return new Uint8Array(body);
   }
 
-  async function fetchOne(file) {
+  // quiet: the page says nothing of a retry (nobody waits for this file).
+  async function fetchOne(file, quiet) {
     for (var attempt = 0; ; attempt++) {
       try {
         return await fetchChecked(file);
       } catch (e) {
         if (e.changed) throw e;
         console.warn('picname: ' + (e && e.message || e) + '; trying again');
-        if (attempt >= 1) note('Waiting for the network…');
+        if (attempt >= 1 && !quiet) note('Waiting for the network…');
         await sleep(Math.min(8000, 500 * Math.pow(2, attempt)));
       }
     }
@@ -107,6 +112,28 @@
     state.doneMs = performance.now();
     note(null);
     waiters.splice(0).forEach(function (f) { f(); });
+    await voices(list);
+  }
+
+  // The voices, a few at a time, after everything else; nothing waits for them.
+  async function voices(list) {
+    var files = list.files.filter(function (f) { return f.stage === 'voice'; });
+    state.voices.files = files.length;
+    if (files.length === 0) { state.voices.done = true; return; }
+    Module.FS.mkdirTree(FOLDER + VOICES);
+    var next = 0;
+    async function worker() {
+      while (next < files.length) {
+        var file = files[next++];
+        var bytes = await fetchOne(file, true);
+        Module.FS.writeFile(FOLDER + VOICES + file.path.slice(PREFIX.length + VOICES.length), bytes);
+        state.voices.arrived++;
+      }
+    }
+    var workers = [];
+    for (var i = 0; i < AT_ONCE; i++) workers.push(worker());
+    await Promise.all(workers);
+    state.voices.done = true;
   }
 
   state.started = true;

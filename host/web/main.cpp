@@ -12,6 +12,7 @@
 #include "engine/platform/web/web_platform.h"
 #include "game/app/host_feedback.h"
 #include "game/app/keyboard_play.h"
+#include "game/app/say_words.h"
 #include "host/native/native_host.h"
 #include "host/native/sound_toggle.h"
 #include "host/web/web_state.h"
@@ -36,6 +37,14 @@ EM_JS(int, picname_sound_muted, (), {
 EM_JS(void, picname_keep_sound_choice, (int muted), {
   try { localStorage.setItem('picname.sound', muted ? '1' : '0'); } catch (e) {}
 });
+// "Say the words", kept beside it under a key of its own: "0" off; anything else (never chosen)
+// on.
+EM_JS(int, picname_words_chosen_off, (), {
+  try { return localStorage.getItem('picname.words') === '0' ? 1 : 0; } catch (e) { return 0; }
+});
+EM_JS(void, picname_keep_words_choice, (int on), {
+  try { localStorage.setItem('picname.words', on ? '1' : '0'); } catch (e) {}
+});
 // clang-format on
 
 // True when the page's address asks for the log: ?verbose (alone or among other parameters).
@@ -47,6 +56,17 @@ EM_JS(int, picname_verbose_requested, (), {
 // clang-format on
 
 }  // namespace
+
+// "Say the words" from the page's menu: 1 on, 0 off; kept at once. Returns the switch as it is
+// now (any other value only asks).
+extern "C" EMSCRIPTEN_KEEPALIVE int picname_say_words(int on) {
+  if (on == 0 || on == 1) {
+    game::setSayTheWords(on == 1);
+    picname_keep_words_choice(on);
+    engine::log("host: say the words %s", on == 1 ? "on" : "off");
+  }
+  return game::isSayTheWords() ? 1 : 0;
+}
 
 // The state dump as one line of JSON (valid until the next call). The page wraps it as
 // Module.picnameState().
@@ -75,6 +95,9 @@ int main() {
   engine::View::setLetterbox(true, host::kBarColor);
   game::setKeyboardPlay(true);
   game::setHostFeedback(true);
+  // The words are said (their voices arrive after the other files; see later_files.js).
+  game::setVoiceHost(true);
+  game::setSayTheWords(picname_words_chosen_off() == 0);
   // The console is the player's too: the game's debug lines appear there only when asked for.
   state.setConsoleEcho(picname_verbose_requested() != 0);
   engine::setLogSink(&state);

@@ -1,5 +1,6 @@
 // The page's progress menu: a small button in a top corner of the page with "Save progress to a
-// file" and "Load progress from a file". The file is the desktop app's --export/--import format;
+// file", "Load progress from a file" and the "Say the words" switch (kept by the game beside the
+// sound choice, in local storage as picname.words). The file is the desktop app's --export/--import format;
 // the game checks it (host/web/progress_web.cpp). After a load the page restarts, so the game
 // starts on the loaded values and the old run cannot write over them. The button sits in the
 // page's top-left corner when that is a letterbox bar (a wide or a tall window), else at the
@@ -47,9 +48,14 @@
   input.type = 'file';
   input.accept = '.txt,text/plain';
   input.style.display = 'none';
+  // "Say the words": the game's switch (picname_say_words), shown with its state.
+  var words = document.createElement('button');
+  words.id = 'say-words';
+  words.type = 'button';
+  words.setAttribute('role', 'menuitemcheckbox');
   var note = document.createElement('p');
   note.id = 'progress-note';
-  menu.append(save, load, input, note);
+  menu.append(save, load, words, input, note);
   document.body.append(button, menu);
 
   var canvas = document.getElementById('canvas');
@@ -75,8 +81,22 @@
 
   function open(show) {
     menu.style.display = show ? 'block' : 'none';
-    if (show) note.textContent = '';
+    if (show) {
+      note.textContent = '';
+      showWords();
+    }
   }
+  // Asks the game (-1 changes nothing) or sets the switch; before the game runs it reads as on.
+  function sayWords(on) {
+    return ready() ? Module.ccall('picname_say_words', 'number', ['number'], [on]) === 1 : true;
+  }
+  function showWords(on) {
+    if (on === undefined) on = sayWords(-1);
+    words.textContent = 'Say the words: ' + (on ? 'on' : 'off');
+    words.setAttribute('aria-checked', on ? 'true' : 'false');
+  }
+  words.addEventListener('click', function () { showWords(sayWords(sayWords(-1) ? 0 : 1)); });
+  showWords(true);
   // Clicks on the menu never reach the game underneath.
   button.addEventListener('click', function (e) {
     e.stopPropagation();

@@ -2,7 +2,8 @@
 // the way a player would, finding buttons and tiles through the page's state function
 // (Module.picnameState()) and tapping them on the canvas. It checks the title, the first user
 // gesture waking Web Audio, the category screen, solving a level by its tiles, the completion
-// panel and the 10 coins, the sound toggle, the rewarded video's 100 coins, progress kept across
+// panel and the 10 coins, the word said (and again on the picture; "Say the words" from the
+// menu), the sound toggle, the rewarded video's 100 coins, progress kept across
 // a reload, the back key, the page being hidden and shown, the letterboxed frame in windows of
 // every shape and live resizes, keyboard play, the title running while the files it does not need
 // are held back (a tap waits for them), and a damaged settings item being set aside; then the
@@ -101,6 +102,9 @@ async function journey(browser) {
     check('the coin counter shows the balance', s.nodes.Coin_Label.text === String(coins),
           `"${s.nodes.Coin_Label.text}" for ${coins}`);
 
+    // The voices come after the later files, a stage of their own; the word check below wants
+    // this level's in.
+    await game.page.waitForFunction(() => window.picnameLaterFiles.voices.done, null, { timeout: 20000 });
     // Solve it by touch, tile by tile.
     const answer = String.fromCharCode(...s.members.Name_Chars.slice(0, s.members.Name_Length));
     s = await spellAnswer(game, s);
@@ -122,6 +126,40 @@ async function journey(browser) {
           s.store.CURRENT_STEP_1_KEY === before.CURRENT_STEP_1 + 1,
           `step ${before.CURRENT_STEP_1} -> ${s.globals.CURRENT_STEP_1}, stored ${s.store.CURRENT_STEP_1_KEY}`);
     const after = s.globals;
+
+    // The word said: its voice went through Web Audio when the answer turned green (the voices
+    // come in their own stage after the later files, so the journey waits for them first), and a
+    // tap on the picture says it again.
+    const voice = `voice/${answer}.mp3`;
+    const voiceEffects = () => game.eventsOf('sound', (e) => e.op === 'effect' && e.file === voice).length;
+    check('the word is said as the answer turns green', voiceEffects() === 1, `${voiceEffects()} ${voice} effects`);
+    audio = await game.audio();
+    check('its voice is decoded and played by Web Audio', audio.decoded.includes(voice) &&
+          audio.failed.length === 0, JSON.stringify(audio));
+    const started = audio.effectsStarted;
+    await game.tap(s, 'Picture', 'touch');
+    await game.page.waitForTimeout(300);
+    s = await game.state();
+    audio = await game.audio();
+    check('a tap on the picture says it again', voiceEffects() === 2 && audio.effectsStarted > started,
+          `${voiceEffects()} voice effects, effects started ${started} -> ${audio.effectsStarted}`);
+    const menuWords = async () => {
+      await game.page.click('#progress-button');
+      await game.page.click('#say-words');
+      const label = await game.page.textContent('#say-words');
+      await game.page.click('#progress-button');
+      return label;
+    };
+    const offLabel = await menuWords();
+    await game.tap(s, 'Picture', 'touch');
+    await game.page.waitForTimeout(300);
+    const kept = await game.page.evaluate(() => localStorage.getItem('picname.words'));
+    check('"Say the words" off from the menu: kept, and the picture says nothing',
+          offLabel === 'Say the words: off' && kept === '0' && voiceEffects() === 2,
+          `label "${offLabel}", kept ${kept}, ${voiceEffects()} voice effects`);
+    const onLabel = await menuWords();
+    check('and on again', onLabel === 'Say the words: on' &&
+          (await game.page.evaluate(() => localStorage.getItem('picname.words'))) === '1', onLabel);
 
     // Reload: a new page process state on the same local storage.
     const reloadMs = await game.reload();

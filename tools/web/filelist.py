@@ -6,10 +6,11 @@ service worker SITE/sw.js with the build's version.
 
 The list is {"version": V, "files": [{"path", "bytes", "sha256", "stage"}, ...]}: paths relative
 to the site folder; stage "title" for what the page loads before its first frame (the title
-screen's assets are inside picname.data), "later" for the rest: the assets under assets/, which
-the page's later_files.js fetches after the first frame and writes into the game's file system,
-the page's other scripts, which it adds then, and the icons and manifest, which the browser asks
-for when it wants them. The version is derived from every listed file's path and content, so two
+screen's assets are inside picname.data), "voice" for the answers' voices under assets/voice/,
+which later_files.js fetches once the later files are in, "later" for the rest: the assets under
+assets/, which the page's later_files.js fetches after the first frame and writes into the game's
+file system, the page's other scripts, which it adds then, and the icons and manifest, which the
+browser asks for when it wants them. The version is derived from every listed file's path and content, so two
 different builds never share one. sw.js (the browser fetches it itself to look for a new build) and the list are not listed.
 The worker precaches exactly this list and checks each file against its size and SHA-256.
 """
@@ -19,8 +20,15 @@ import os
 import sys
 
 UNLISTED = {'sw.js', 'picname-files.json'}
-# Everything the page needs before its first frame; the rest can come later.
+# Everything the page needs before its first frame; the rest can come later, the voices last.
 TITLE = {'index.html', 'picname.js', 'picname.wasm', 'picname.data'}
+VOICES = 'assets/voice/'
+
+
+def stage(path):
+    if path in TITLE:
+        return 'title'
+    return 'voice' if path.startswith(VOICES) else 'later'
 
 
 def main():
@@ -42,7 +50,7 @@ def main():
                 data = f.read()
             files.append({'path': path, 'bytes': len(data),
                           'sha256': hashlib.sha256(data).hexdigest(),
-                          'stage': 'title' if path in TITLE else 'later'})
+                          'stage': stage(path)})
     files.sort(key=lambda f: f['path'])
     whole = hashlib.sha256()
     for f in files:
