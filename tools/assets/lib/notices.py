@@ -1,9 +1,8 @@
 """Writes the licence files and ATTRIBUTION.md that ship with the assets:
 which level picture comes from which emoji icon or our own drawing, and where
-the font, art, sounds and particles come from."""
+the font (cut by font.py), art, sounds and particles come from."""
 import json
 import os
-import shutil
 import sys
 
 import levels
@@ -21,8 +20,11 @@ def package_version(name):
 
 def main(out_dir):
     with open(os.path.join(out_dir, "LICENSE-font.txt"), "w", encoding="utf-8") as out:
-        out.write("arial.ttf is Liberation Sans Bold, unmodified, from Debian's fonts-liberation2\n"
-                  "package (file LiberationSans-Bold.ttf). Its copyright and licence follow.\n\n")
+        out.write("arial.ttf is Liberation Sans Bold from Debian's fonts-liberation2 package (file\n"
+                  "LiberationSans-Bold.ttf), cut to the characters the game draws (glyphs,\n"
+                  "metrics, kerning and hinting unchanged) by tools/assets/lib/font.py. As a\n"
+                  "Modified Version it does not carry the Reserved Font Name: it is named\n"
+                  "\"picname Sans\". Its copyright and licence follow.\n\n")
         with open(FONT_COPYRIGHT, encoding="utf-8") as f:
             out.write(f.read())
     with open(os.path.join(out_dir, "LICENSE-emoji.txt"), "w", encoding="utf-8") as out:
@@ -42,8 +44,8 @@ def main(out_dir):
         f"  LICENSE-emoji.txt), taken as SVG from the npm package `@iconify-json/noto`",
         f"  {noto} and rendered to PNG. Pictures marked \"own drawing\" were drawn for this",
         "  game in the same style (tools/assets/pictures).",
-        "- **Font** `arial.ttf`: Liberation Sans Bold (SIL Open Font License 1.1, see",
-        "  LICENSE-font.txt).",
+        "- **Font** `arial.ttf`: Liberation Sans Bold cut to the characters the game",
+        "  draws, renamed \"picname Sans\" (SIL Open Font License 1.1, see LICENSE-font.txt).",
         "- **Art** (backgrounds, frames, buttons, boxes, pop-ups, pack cards, particle",
         "  textures): drawn for this game as SVG (tools/assets/art). The pack cards",
         "  also show Noto Emoji icons: Level_1 elephant, lion; Level_2 banana, red",
@@ -64,9 +66,7 @@ def main(out_dir):
             lines.append(f"| {pack}_{i}.png | {answer} | {origin} |")
     with open(os.path.join(out_dir, "ATTRIBUTION.md"), "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
-    shutil.copyfile("/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
-                    os.path.join(out_dir, "arial.ttf"))
-    print("notices: font, licences, attribution")
+    print("notices: licences, attribution")
 
 
 if __name__ == "__main__":
