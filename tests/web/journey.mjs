@@ -438,7 +438,8 @@ async function damagedStore(browser) {
   const game = new Game(await context.newPage(), pageOptions);
   try {
     await game.open(url + '?verbose');
-    const damaged = 'picname-settings 1\nCOIN_STORE_KEY 999999\nend 1 00000000\n';
+    // NULs, a lone surrogate and other bytes that are no UTF-8 text: the copy keeps them all.
+    const damaged = 'picname-settings 1\nCOIN_STORE_KEY 999999\u0000\ud800\u00ff\u0001 ends\nend 1 00000000\n';
     await game.page.evaluate(([k, v]) => localStorage.setItem(k, v), [STORE_KEY, damaged]);
     await game.reload();
     const s = await game.settle('HelloWorld', 'Play_Btn');
@@ -448,13 +449,42 @@ async function damagedStore(browser) {
     check('a damaged store is kept aside under another key', aside.length === 1 && items[aside[0]] === damaged,
           `keys: ${Object.keys(items).join(', ')}`);
     check('and logged, on the console too with ?verbose',
-          game.eventsOf('log', (e) => /damaged \(checksum mismatch\)/.test(e.text)).length === 1 &&
-          game.console.some((t) => /damaged \(checksum mismatch\)/.test(t)) &&
+          game.eventsOf('log', (e) => /is damaged \(/.test(e.text)).length === 1 &&
+          game.console.some((t) => /is damaged \(/.test(t)) &&
           game.console.some((t) => /engine_start_hook/.test(t)));
     check('the game starts with the first-run defaults', s.globals.COIN_STORE === 1000 &&
           s.store && s.store.COIN_STORE_KEY === 1000, `coins ${s.globals.COIN_STORE}`);
   } catch (e) {
     check('damaged-store run ended', false, e.message);
+  } finally {
+    await context.close();
+  }
+}
+
+// One game per browser profile: a second tab says the game is open in another and starts nothing;
+// once the first tab is closed, the second one starts when it is loaded again.
+async function secondTab(browser) {
+  const context = await browser.newContext({ viewport: VIEWPORT });
+  const first = new Game(await context.newPage(), pageOptions);
+  try {
+    await first.open(url);
+    const second = await context.newPage();
+    await second.goto(url);
+    await second.waitForFunction(() => window.picnameOtherTab || window.picnameFirstFrameMs, null,
+                                 { timeout: 30000 });
+    const seen = await second.evaluate(() => ({
+      other: window.picnameOtherTab === true, started: typeof Module.picnameState === 'function' ||
+        !!window.picnameFirstFrameMs, note: document.getElementById('note').textContent }));
+    check('a second tab says the game is open in another tab and starts nothing',
+          seen.other && !seen.started && /open in another tab/.test(seen.note), JSON.stringify(seen));
+    await first.page.close();
+    await second.reload();
+    await second.waitForFunction(() => window.picnameFirstFrameMs || window.picnameFailure, null,
+                                 { timeout: 60000 });
+    check('once the first tab is closed, the second one starts',
+          await second.evaluate(() => !!window.picnameFirstFrameMs && !window.picnameOtherTab));
+  } catch (e) {
+    check('second-tab run ended', false, e.message);
   } finally {
     await context.close();
   }
@@ -470,6 +500,7 @@ if (!executablePath) {
     await framing(browser);
     await laterFiles(browser);
     await damagedStore(browser);
+    await secondTab(browser);
     // The offline journey swaps the folder the server serves (a link) for its update check.
     if (process.env.PICNAME_WEB_SERVED) {
       const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'picname-profile-'));

@@ -43,6 +43,17 @@ EM_JS(int, picname_storage_set, (const char* key, const char* value), {
   } catch (e) { console.warn('picname: local storage refused a write: ' + e); return 0; }
 });
 
+// Copies the item under from to to exactly as it is stored (every UTF-16 unit: NULs, lone
+// surrogates, anything that is no UTF-8 text); 1 when stored, 0 when from is absent or refused.
+EM_JS(int, picname_storage_copy_item, (const char* from, const char* to), {
+  try {
+    var v = window.localStorage.getItem(UTF8ToString(from));
+    if (v === null) return 0;
+    window.localStorage.setItem(UTF8ToString(to), v);
+    return 1;
+  } catch (e) { console.warn('picname: local storage refused a write: ' + e); return 0; }
+});
+
 EM_JS(int, picname_storage_has, (const char* key), {
   try { return window.localStorage.getItem(UTF8ToString(key)) === null ? 0 : 1; }
   catch (e) { return 0; }
@@ -90,7 +101,10 @@ bool LocalStorageBackend::setAside(const std::string& text, std::string& where,
   std::string aside = base;
   for (int n = 1; picname_storage_has(aside.c_str()); ++n) aside = base + "-" + std::to_string(n);
   where = "localStorage[" + aside + "]";
-  if (!picname_storage_set(aside.c_str(), text.c_str())) {
+  // The item itself is copied, not the text read from it: that text went through UTF-8 and ends
+  // at its first NUL for the C side. Only an item gone meanwhile leaves the text to keep.
+  if (!picname_storage_copy_item(key_.c_str(), aside.c_str()) &&
+      (picname_storage_has(key_.c_str()) || !picname_storage_set(aside.c_str(), text.c_str()))) {
     error = "the browser refused the copy";
     return false;
   }
