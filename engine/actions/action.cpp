@@ -43,15 +43,12 @@ bool ActionInterval::isDone() const {
 RepeatForever* RepeatForever::create(ActionInterval* action) {
   if (action == nullptr) return nullptr;
   return createWithInit<RepeatForever>(initWith([&](RepeatForever* repeat) {
-    action->retain();
-    repeat->inner_ = action;
+    repeat->inner_.reset(action);
     return true;
   }));
 }
 
-RepeatForever::~RepeatForever() {
-  if (inner_ != nullptr) inner_->release();
-}
+RepeatForever::~RepeatForever() = default;
 
 void RepeatForever::startWithTarget(Node* target) {
   Action::startWithTarget(target);

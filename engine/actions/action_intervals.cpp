@@ -160,8 +160,7 @@ Sequence* Sequence::create(const std::vector<ActionInterval*>& actions) {
     float total = 0;
     for (ActionInterval* a : actions) {
       if (a == nullptr) continue;
-      a->retain();
-      s->actions_.push_back(a);
+      s->actions_.emplace_back(a);
       total += a->getDuration();
       s->ends_.push_back(total);
     }
@@ -170,9 +169,7 @@ Sequence* Sequence::create(const std::vector<ActionInterval*>& actions) {
   }));
 }
 
-Sequence::~Sequence() {
-  for (ActionInterval* a : actions_) a->release();
-}
+Sequence::~Sequence() = default;
 
 void Sequence::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -195,7 +192,7 @@ void Sequence::update(float t) {
   // Every child whose end has passed gets update(1) once before the next one starts, so a large
   // step still leaves each child's exact end state behind it.
   while (current_ < count) {
-    ActionInterval* a = actions_[current_];
+    ActionInterval* a = actions_[current_].get();
     const float start = current_ == 0 ? 0.0f : ends_[current_ - 1];
     const float end = ends_[current_];
     const bool last = current_ == count - 1;
@@ -215,7 +212,7 @@ void Sequence::update(float t) {
 Sequence* Sequence::clone() const {
   std::vector<ActionInterval*> copies;
   copies.reserve(actions_.size());
-  for (ActionInterval* a : actions_) copies.push_back(a->clone());
+  for (const RefPtr<ActionInterval>& a : actions_) copies.push_back(a->clone());
   return Sequence::create(copies);
 }
 
@@ -226,8 +223,7 @@ Spawn* Spawn::create(const std::vector<ActionInterval*>& actions) {
     float longest = 0;
     for (ActionInterval* a : actions) {
       if (a == nullptr) continue;
-      a->retain();
-      s->actions_.push_back(a);
+      s->actions_.emplace_back(a);
       longest = std::max(longest, a->getDuration());
     }
     s->initWithDuration(longest);
@@ -235,23 +231,21 @@ Spawn* Spawn::create(const std::vector<ActionInterval*>& actions) {
   }));
 }
 
-Spawn::~Spawn() {
-  for (ActionInterval* a : actions_) a->release();
-}
+Spawn::~Spawn() = default;
 
 void Spawn::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
-  for (ActionInterval* a : actions_) a->startWithTarget(target);
+  for (const RefPtr<ActionInterval>& a : actions_) a->startWithTarget(target);
 }
 
 void Spawn::stop() {
-  for (ActionInterval* a : actions_) a->stop();
+  for (const RefPtr<ActionInterval>& a : actions_) a->stop();
   ActionInterval::stop();
 }
 
 void Spawn::update(float t) {
   const float now = t >= 1.0f ? duration_ : t * duration_;
-  for (ActionInterval* a : actions_) {
+  for (const RefPtr<ActionInterval>& a : actions_) {
     const float d = a->getDuration();
     float local = 1.0f;
     if (t < 1.0f && d > 0 && now < d) local = now / d;
@@ -262,7 +256,7 @@ void Spawn::update(float t) {
 Spawn* Spawn::clone() const {
   std::vector<ActionInterval*> copies;
   copies.reserve(actions_.size());
-  for (ActionInterval* a : actions_) copies.push_back(a->clone());
+  for (const RefPtr<ActionInterval>& a : actions_) copies.push_back(a->clone());
   return Spawn::create(copies);
 }
 

@@ -32,14 +32,11 @@ float bounceIn(float t) { return 1.0f - bounceOut(1.0f - t); }
 
 bool ActionEase::initWithAction(ActionInterval* inner) {
   if (inner == nullptr) return false;
-  inner->retain();
-  inner_ = inner;
+  inner_.reset(inner);
   return initWithDuration(inner->getDuration());
 }
 
-ActionEase::~ActionEase() {
-  if (inner_ != nullptr) inner_->release();
-}
+ActionEase::~ActionEase() = default;
 
 void ActionEase::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);

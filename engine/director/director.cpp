@@ -32,10 +32,10 @@ constexpr double kTimeEpsilon = 1e-4;
 class Director::Hooks final : public NodeHooks {
  public:
   explicit Hooks(Director* director) : director_(director) {}
-  Scheduler* scheduler() override { return director_->scheduler_; }
-  ActionManager* actionManager() override { return director_->actionManager_; }
-  EventDispatcher* eventDispatcher() override { return director_->eventDispatcher_; }
-  TextureCache* textureCache() override { return director_->textureCache_; }
+  Scheduler* scheduler() override { return director_->scheduler_.get(); }
+  ActionManager* actionManager() override { return director_->actionManager_.get(); }
+  EventDispatcher* eventDispatcher() override { return director_->eventDispatcher_.get(); }
+  TextureCache* textureCache() override { return director_->textureCache_.get(); }
   Vec2 convertToGL(const Vec2& viewPoint) const override {
     return director_->convertToGL(viewPoint);
   }
@@ -58,14 +58,12 @@ void Director::reset() {
   // The instance stays reachable while scenes die: node destructors unregister themselves from
   // its scheduler, action manager and dispatcher.
   g_director->teardown();
-  AutoreleasePool* pool = g_director->pool_;
+  AutoreleasePool* pool = g_director->pool_.get();
   for (int round = 0; round < 16 && pool->size() > 0; ++round) pool->clear();
   g_director->teardown();  // anything the drained objects left behind
   Director* old = g_director;
-  g_director = new Director(old->textureCache_, old->pool_);
+  g_director = new Director(std::move(old->textureCache_), std::move(old->pool_));
   g_director->application_ = old->application_;
-  old->textureCache_ = nullptr;
-  old->pool_ = nullptr;
   old->application_ = nullptr;
   delete old;
 }
@@ -86,51 +84,49 @@ void Director::endApplication() {
   delete app;
 }
 
-Director::Director(TextureCache* cache, AutoreleasePool* pool)
-    : scheduler_(new Scheduler()),
-      actionManager_(new ActionManager()),
-      eventDispatcher_(new EventDispatcher()),
-      textureCache_(cache != nullptr ? cache : new TextureCache()),
-      pool_(pool != nullptr ? pool : new AutoreleasePool()),
-      hooks_(new Hooks(this)) {
-  scheduler_->setActionManager(actionManager_);
-  AutoreleasePool::setCurrent(pool_);
-  NodeHooks::install(hooks_);
+Director::Director(std::unique_ptr<TextureCache> cache, std::unique_ptr<AutoreleasePool> pool)
+    : scheduler_(std::make_unique<Scheduler>()),
+      actionManager_(std::make_unique<ActionManager>()),
+      eventDispatcher_(std::make_unique<EventDispatcher>()),
+      textureCache_(cache != nullptr ? std::move(cache) : std::make_unique<TextureCache>()),
+      pool_(pool != nullptr ? std::move(pool) : std::make_unique<AutoreleasePool>()),
+      hooks_(std::make_unique<Hooks>(this)) {
+  scheduler_->setActionManager(actionManager_.get());
+  AutoreleasePool::setCurrent(pool_.get());
+  NodeHooks::install(hooks_.get());
 }
 
+// The scenes and the view went in teardown. The subsystems go in this order; the cache and the
+// pool were handed on by reset, so normally they are gone already.
 Director::~Director() {
-  if (NodeHooks::current() == hooks_) NodeHooks::install(nullptr);
-  delete eventDispatcher_;
-  delete actionManager_;
-  delete scheduler_;
-  delete hooks_;
-  // Handed on by reset, so normally gone already.
-  delete textureCache_;
-  delete pool_;
+  if (NodeHooks::current() == hooks_.get()) NodeHooks::install(nullptr);
+  eventDispatcher_.reset();
+  actionManager_.reset();
+  scheduler_.reset();
+  hooks_.reset();
+  textureCache_.reset();
+  pool_.reset();
 }
 
-void Director::updateSceneRoots() { eventDispatcher_->setSceneRoots(runningScene_, nextScene_); }
+void Director::updateSceneRoots() {
+  eventDispatcher_->setSceneRoots(runningScene_.get(), nextScene_.get());
+}
 
 void Director::teardown() {
-  Scene* running = runningScene_;
-  Scene* next = nextScene_;
-  Scene* pending = pendingScene_;
-  runningScene_ = nextScene_ = pendingScene_ = nullptr;
+  RefPtr<Scene> running = std::move(runningScene_);
+  RefPtr<Scene> next = std::move(nextScene_);
+  RefPtr<Scene> pending = std::move(pendingScene_);
   updateSceneRoots();
-  if (next != nullptr) {
+  if (next) {
     next->onExit();
-    next->release();
+    next.reset();
   }
-  if (running != nullptr) {
+  if (running) {
     running->onExit();
-    running->release();
+    running.reset();
   }
-  if (pending != nullptr) pending->release();
-  if (view_ != nullptr) {
-    View* view = view_;
-    view_ = nullptr;
-    view->release();
-  }
+  pending.reset();
+  view_.reset();  // the member is empty before the view goes
   eventDispatcher_->removeAll();
   scheduler_->removeAll();
   actionManager_->removeAll();
@@ -139,9 +135,7 @@ void Director::teardown() {
 
 void Director::setView(View* view) {
   if (view == view_) return;
-  if (view != nullptr) view->retain();
-  if (view_ != nullptr) view_->release();
-  view_ = view;
+  view_.reset(view);
 }
 
 Size Director::getVisibleSize() const {
@@ -178,8 +172,7 @@ void Director::runWithScene(Scene* scene) {
     replaceScene(scene);
     return;
   }
-  scene->retain();
-  runningScene_ = scene;
+  runningScene_.reset(scene);
   updateSceneRoots();
   notifySceneObserver(scene, 0.0f);
   scene->onEnter();
@@ -202,17 +195,14 @@ void Director::replaceScene(Scene* scene, float fadeSeconds) {
   notifySceneObserver(scene, fadeSeconds);
   if (nextScene_ != nullptr || pendingScene_ != nullptr) {
     // A fade is running or a swap is already waiting: the latest request waits its turn.
-    scene->retain();
-    if (pendingScene_ != nullptr) pendingScene_->release();
-    pendingScene_ = scene;
+    pendingScene_.reset(scene);
     pendingFade_ = fadeSeconds;
     return;
   }
   if (fadeSeconds > 0) {
     startFade(scene, fadeSeconds);
   } else {
-    scene->retain();
-    pendingScene_ = scene;
+    pendingScene_.reset(scene);
     pendingFade_ = 0;
   }
 }
@@ -226,8 +216,7 @@ void Director::notifySceneObserver(Scene* scene, float fadeSeconds) {
 }
 
 void Director::startFade(Scene* scene, float seconds) {
-  scene->retain();
-  nextScene_ = scene;
+  nextScene_.reset(scene);
   updateSceneRoots();
   fadeDuration_ = seconds;
   fadeStart_ = scheduler_->getTime();
@@ -239,40 +228,35 @@ void Director::startFade(Scene* scene, float seconds) {
 }
 
 void Director::finishTransition() {
-  Scene* old = runningScene_;
-  runningScene_ = nextScene_;
-  nextScene_ = nullptr;
+  RefPtr<Scene> old = std::move(runningScene_);
+  runningScene_ = std::move(nextScene_);
   updateSceneRoots();
   eventDispatcher_->setEnabled(true);
-  if (old != nullptr) {
+  if (old) {
     old->onExit();
-    old->release();
+    old.reset();
     // Images only the replaced screen showed leave memory (CPU and GPU) now.
     textureCache_->removeUnused();
   }
-  if (pendingScene_ != nullptr) {
-    Scene* scene = pendingScene_;
-    pendingScene_ = nullptr;
+  if (pendingScene_) {
     if (pendingFade_ > 0) {
-      startFade(scene, pendingFade_);
-      scene->release();  // startFade holds its own reference
+      RefPtr<Scene> scene = std::move(pendingScene_);
+      startFade(scene.get(), pendingFade_);  // which keeps a reference of its own
     } else {
-      pendingScene_ = scene;
       setNextSceneNow();
     }
   }
 }
 
 void Director::setNextSceneNow() {
-  Scene* old = runningScene_;
-  runningScene_ = pendingScene_;  // the pending reference becomes the running one
-  pendingScene_ = nullptr;
+  RefPtr<Scene> old = std::move(runningScene_);
+  runningScene_ = std::move(pendingScene_);  // the pending reference becomes the running one
   updateSceneRoots();
   eventDispatcher_->cancelAllTouches();
-  if (old != nullptr) old->onExit();
+  if (old) old->onExit();
   runningScene_->onEnter();
-  if (old != nullptr) {
-    old->release();
+  if (old) {
+    old.reset();
     textureCache_->removeUnused();
   }
 }
@@ -294,10 +278,8 @@ void Director::stepTransition() {
     if (scheduler_->getTime() + kTimeEpsilon >= fadeStart_ + fadeDuration_) finishTransition();
   } else if (pendingScene_ != nullptr) {
     if (pendingFade_ > 0) {
-      Scene* scene = pendingScene_;
-      pendingScene_ = nullptr;
-      startFade(scene, pendingFade_);
-      scene->release();
+      RefPtr<Scene> scene = std::move(pendingScene_);
+      startFade(scene.get(), pendingFade_);
     } else {
       setNextSceneNow();
     }
@@ -355,8 +337,8 @@ void Director::drawScene() {
     renderer_->setViewport(Rect(0, 0, frame.width, frame.height), Color4B(0, 0, 0, 255));
   }
   renderer_->beginFrame(static_cast<int>(frame.width), static_cast<int>(frame.height), visible);
-  Scene* shown = runningScene_;
-  if (nextScene_ != nullptr && fadeProgress() >= 0.5f) shown = nextScene_;
+  Scene* shown = runningScene_.get();
+  if (nextScene_ && fadeProgress() >= 0.5f) shown = nextScene_.get();
   if (shown != lastShown_) {
     lastShown_ = shown;
     renderer_->sceneChanged();

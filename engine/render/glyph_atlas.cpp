@@ -40,17 +40,14 @@ std::map<std::pair<std::string, float>, std::unique_ptr<GlyphAtlas>>& atlases() 
 constexpr int kSolidAt = 1, kSolidSide = 2;
 
 struct GlyphAtlas::Page {
-  Texture* texture = nullptr;  // retained
+  RefPtr<Texture> texture;
   std::string key;
   int penX = kSolidAt + kSolidSide + 1, penY = 1, rowHeight = kSolidSide;
   bool fullLogged = false;
   std::vector<GlyphAtlas*> users;                     // the sizes drawing from this page
   std::map<std::string, std::pair<int, int>> blocks;  // hosted blocks' top-left corners, by key
-  std::vector<Texture*> hosted;  // regions of the hosted images (retained), moved when it grows
-  ~Page() {
-    for (Texture* region : hosted) region->release();
-    if (texture != nullptr) texture->release();
-  }
+  // Regions of the hosted images, moved when it grows. Declared after texture: they go first.
+  std::vector<RefPtr<Texture>> hosted;
   void markSolidTexel() {
     texture->setSolidTexel(Vec2(
         static_cast<float>(kSolidAt + kSolidSide / 2) / kPageWidth,
@@ -85,9 +82,9 @@ struct GlyphAtlas::Page {
     std::copy(old.begin(), old.end(), pixels.begin());
     Texture* grown = Texture::createWithPixels(kPageWidth, newHeight, std::move(pixels), key);
     if (grown == nullptr) return false;
-    grown->retain();
-    texture->autorelease();  // the page's reference goes to the pool, drained after the frame
-    texture = grown;
+    // The page's reference to the old texture goes to the pool, drained after the frame.
+    texture.detach()->autorelease();
+    texture.reset(grown);
     const float scale = static_cast<float>(oldHeight) / static_cast<float>(newHeight);
     for (GlyphAtlas* atlas : users) {
       for (auto& entry : atlas->glyphs_) {
@@ -95,7 +92,7 @@ struct GlyphAtlas::Page {
         entry.second.v1 *= scale;
       }
     }
-    for (Texture* region : hosted) {
+    for (const RefPtr<Texture>& region : hosted) {
       const Rect& uv = region->getRegion();
       region->moveRegion(
           grown, Rect(uv.getMinX(), uv.getMinY() * scale, uv.size.width, uv.size.height * scale));
@@ -128,10 +125,9 @@ GlyphAtlas::Page* pageOf(const std::string& fontFile) {
       for (int x = kSolidAt; x < kSolidAt + kSolidSide; ++x)
         pixels[(static_cast<size_t>(y) * kPageWidth + x) * 4u + 3u] = 255;
     }
-    fresh->texture =
-        Texture::createWithPixels(kPageWidth, kFirstPageHeight, std::move(pixels), fresh->key);
+    fresh->texture.reset(
+        Texture::createWithPixels(kPageWidth, kFirstPageHeight, std::move(pixels), fresh->key));
     if (fresh->texture == nullptr) return nullptr;
-    fresh->texture->retain();
     fresh->markSolidTexel();
     page = std::move(fresh);
   }
@@ -183,10 +179,9 @@ Texture* GlyphAtlas::hostedRegion(const std::string& fontFile, const std::string
   const float ph = static_cast<float>(page.texture->getHeight());
   const Rect uv((block->second.first + x) / pw, (block->second.second + y) / ph, width / pw,
                 height / ph);
-  Texture* region = Texture::createRegion(page.texture, width, height, uv, opaque, imageKey);
+  Texture* region = Texture::createRegion(page.texture.get(), width, height, uv, opaque, imageKey);
   if (region == nullptr) return nullptr;
-  region->retain();
-  page.hosted.push_back(region);
+  page.hosted.emplace_back(region);
   return region;
 }
 
@@ -216,7 +211,7 @@ void GlyphAtlas::clearAll() {
   pages().clear();
 }
 
-Texture* GlyphAtlas::texture() const { return page_->texture; }
+Texture* GlyphAtlas::texture() const { return page_->texture.get(); }
 
 const GlyphAtlas::Glyph* GlyphAtlas::glyph(int codepoint) {
   auto it = glyphs_.find(codepoint);
@@ -239,7 +234,7 @@ const GlyphAtlas::Glyph* GlyphAtlas::glyph(int codepoint) {
       }
       w = h = 0;  // keeps the advance so text still lays out
     } else {
-      Texture* texture = page.texture;
+      Texture* texture = page.texture.get();
       const float fh = static_cast<float>(texture->getHeight());
       std::vector<uint8_t>& pixels = texture->mutablePixels();
       for (int row = 0; row < h; ++row) {

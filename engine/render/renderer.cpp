@@ -68,18 +68,21 @@ bool mayCover(const std::vector<Rect>& quadBounds, const Rect& batchBounds, cons
 
 }  // namespace
 
+Renderer::Renderer() = default;
+
+// In this order, as the textures were always let go.
 Renderer::~Renderer() {
   if (destroyObserver_ != 0) Texture::removeDestroyObserver(destroyObserver_);
-  if (white_ != nullptr) white_->release();
-  for (auto& entry : own_) entry.second->release();
-  if (ownPage_ != nullptr) ownPage_->release();
+  white_.reset();
+  own_.clear();
+  ownPage_.reset();
 }
 
 Texture* Renderer::ownTexture(const std::string& key, int width, int height,
                               const std::function<std::vector<uint8_t>()>& pixels) {
   auto found = own_.find(key);
   if (found != own_.end()) {
-    Texture* t = found->second;
+    Texture* t = found->second.get();
     if (t->getWidth() == width && t->getHeight() == height) return t;
     return nullptr;
   }
@@ -92,8 +95,7 @@ Texture* Renderer::ownTexture(const std::string& key, int width, int height,
     if (texture != nullptr) texture->findSolidTexel();
   }
   if (texture == nullptr || texture->getWidth() == 0) return nullptr;
-  texture->retain();
-  own_[key] = texture;
+  own_[key].reset(texture);
   return texture;
 }
 
@@ -115,9 +117,9 @@ Texture* Renderer::placeOnOwnPage(int width, int height, const std::vector<uint8
         std::fill_n(page.begin() + (static_cast<long>(y) * kOwnPageWidth + x) * 4, 4, 255);
       }
     }
-    ownPage_ = Texture::createWithPixels(kOwnPageWidth, kOwnPageHeight, std::move(page), "<own>");
+    ownPage_.reset(
+        Texture::createWithPixels(kOwnPageWidth, kOwnPageHeight, std::move(page), "<own>"));
     if (ownPage_ == nullptr) return nullptr;
-    ownPage_->retain();
     ownPage_->setSolidTexel(Vec2(static_cast<float>(kOwnWhite / 2) / kOwnPageWidth,
                                  static_cast<float>(kOwnWhite / 2) / kOwnPageHeight));
     ownPenX_ = kOwnWhite;
@@ -149,15 +151,14 @@ Texture* Renderer::placeOnOwnPage(int width, int height, const std::vector<uint8
   const Rect uv(
       static_cast<float>(x0 + 1) / kOwnPageWidth, static_cast<float>(y0 + 1) / kOwnPageHeight,
       static_cast<float>(width) / kOwnPageWidth, static_cast<float>(height) / kOwnPageHeight);
-  return Texture::createRegion(ownPage_, width, height, uv, opaque, key);
+  return Texture::createRegion(ownPage_.get(), width, height, uv, opaque, key);
 }
 
 Texture* Renderer::whiteTexture() {
   if (white_ == nullptr) {
-    white_ = Texture::createWithPixels(1, 1, {255, 255, 255, 255}, "<white>");
-    if (white_ != nullptr) white_->retain();
+    white_.reset(Texture::createWithPixels(1, 1, {255, 255, 255, 255}, "<white>"));
   }
-  return white_;
+  return white_.get();
 }
 
 void Renderer::setViewport(const Rect& pixels, const Color4B& barColor) {

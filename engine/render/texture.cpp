@@ -60,12 +60,7 @@ Texture* Texture::createRegion(Texture* page, int width, int height, const Rect&
                                const std::string& key) {
   if (page == nullptr || width <= 0 || height <= 0) return nullptr;
   return createWithInit<Texture>(initWith([&](Texture* texture) {
-    page->retain();
-    texture->page_ = page->getPage();
-    if (texture->page_ != page) {
-      texture->page_->retain();
-      page->release();
-    }
+    texture->page_.reset(page->getPage());
     texture->width_ = width;
     texture->height_ = height;
     texture->region_ = uv;
@@ -77,9 +72,7 @@ Texture* Texture::createRegion(Texture* page, int width, int height, const Rect&
 
 void Texture::moveRegion(Texture* page, const Rect& uv) {
   if (page_ == nullptr || page == nullptr || page == this) return;
-  page->retain();
-  page_->release();
-  page_ = page;
+  page_.reset(page);
   region_ = uv;
 }
 
@@ -94,7 +87,7 @@ std::vector<std::pair<int, std::function<void(const Texture*)>>>& destroyObserve
 
 Texture::~Texture() {
   for (auto& entry : destroyObservers()) entry.second(this);
-  if (page_ != nullptr) page_->release();
+  // page_ goes after the observers have seen this texture.
 }
 
 int Texture::addDestroyObserver(std::function<void(const Texture*)> observer) {

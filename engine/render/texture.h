@@ -93,7 +93,7 @@ class Texture : public Ref {
   // Every pixel fully opaque (alpha 255): such quads can be drawn without blending.
   bool isOpaque() const { return opaque_; }
   // The texture that holds the pixels: the atlas page of a region, else this texture.
-  Texture* getPage() { return page_ != nullptr ? page_ : this; }
+  Texture* getPage() { return page_ != nullptr ? page_.get() : this; }
   // The region's texture coordinates on its page ((0, 0, 1, 1) for a whole texture).
   const Rect& getRegion() const { return region_; }
   // Moves a region onto another page (one that replaced its page, e.g. a grown glyph page).
@@ -121,7 +121,7 @@ class Texture : public Ref {
   ~Texture() override;
   int width_ = 0, height_ = 0;
   bool opaque_ = false;
-  Texture* page_ = nullptr;  // retained; nullptr = this texture holds its pixels
+  RefPtr<Texture> page_;  // nullptr = this texture holds its pixels
   Rect region_{0, 0, 1, 1};
   Vec2 solidTexel_{-1, -1};
   std::vector<uint8_t> pixels_;

@@ -246,10 +246,7 @@ Texture* TextureCache::paintedPage(const std::string& name, const Page& page) {
                  file.c_str(), w, h, at.w, at.h);
       failed_[file] = true;
       Texture* image = decodeFile(file);
-      if (image != nullptr) {
-        image->retain();
-        textures_[file] = image;
-      }
+      if (image != nullptr) textures_[file].reset(image);
     } else {
       at.opaque = opaque;
       placed.push_back({file, at.x, at.y, at.w, at.h});
@@ -263,8 +260,7 @@ Texture* TextureCache::paintedPage(const std::string& name, const Page& page) {
       },
       "<atlas " + name + ">");
   if (texture == nullptr) return nullptr;
-  texture->retain();
-  pages_[name] = texture;
+  pages_[name].reset(texture);
   return texture;
 }
 
@@ -309,8 +305,7 @@ Texture* TextureCache::composePage(const std::string& name, const Page& page) {
   const int w = page.width, h = page.height;
   texture->setRestorer(
       [placed, w, h](std::vector<uint8_t>& rgba) { return recomposePage(placed, w, h, rgba); });
-  texture->retain();
-  pages_[name] = texture;
+  pages_[name].reset(texture);
   return texture;
 }
 
@@ -338,8 +333,7 @@ void TextureCache::composePixels(const Page& page, std::vector<uint8_t>& pixels)
       logWarning("TextureCache: '%s' is %dx%d, its atlas place %dx%d; drawn on its own",
                  file.c_str(), image->getWidth(), image->getHeight(), at.w, at.h);
       failed_[file] = true;
-      image->retain();
-      textures_[file] = image;
+      textures_[file].reset(image);
     } else {
       blitWithBorder(*image, pixels, page.width, page.height, at.x, at.y);
       at.opaque = image->isOpaque();
@@ -349,7 +343,7 @@ void TextureCache::composePixels(const Page& page, std::vector<uint8_t>& pixels)
 
 Texture* TextureCache::addImage(const std::string& filename) {
   auto it = textures_.find(filename);
-  if (it != textures_.end()) return it->second;
+  if (it != textures_.end()) return it->second.get();
 
   Texture* texture = nullptr;
   auto placed = placements_.find(filename);
@@ -360,16 +354,16 @@ Texture* TextureCache::addImage(const std::string& filename) {
       // On a font's glyph page; where there is no room for it there, on a page of its own.
       texture = hostedImage(filename, at);
       it = textures_.find(filename);
-      if (it != textures_.end()) return it->second;
+      if (it != textures_.end()) return it->second.get();
       if (texture == nullptr && !failed_[filename]) page.font.clear();
     }
     if (page.font.empty()) {
       auto composed = pages_.find(at.page);
       Texture* pageTexture =
-          composed != pages_.end() ? composed->second : composePage(at.page, page);
+          composed != pages_.end() ? composed->second.get() : composePage(at.page, page);
       // Composing may have cached a misfit image on its own.
       it = textures_.find(filename);
-      if (it != textures_.end()) return it->second;
+      if (it != textures_.end()) return it->second.get();
       if (pageTexture != nullptr && !failed_[filename]) {
         const float pw = static_cast<float>(pageTexture->getWidth());
         const float ph = static_cast<float>(pageTexture->getHeight());
@@ -382,19 +376,18 @@ Texture* TextureCache::addImage(const std::string& filename) {
   }
   if (texture == nullptr) texture = Texture::createWithPixels(0, 0, {}, filename);
   if (texture == nullptr) return nullptr;  // out of memory
-  texture->retain();
-  textures_[filename] = texture;
+  textures_[filename].reset(texture);
   return texture;
 }
 
 size_t TextureCache::removeUnused() {
   size_t removed = 0;
-  auto sweep = [&removed](std::map<std::string, Texture*>& textures, bool keepEmpty) {
+  auto sweep = [&removed](std::map<std::string, RefPtr<Texture>>& textures, bool keepEmpty) {
     for (auto it = textures.begin(); it != textures.end();) {
-      Texture* texture = it->second;
+      Texture* texture = it->second.get();
       // An empty one stands for a file that failed: kept, so the failure is logged once.
       if (texture->getReferenceCount() == 1 && !(keepEmpty && texture->getWidth() == 0)) {
-        texture->release();
+        it->second.reset();
         it = textures.erase(it);
         ++removed;
       } else {
@@ -479,6 +472,8 @@ bool TextureCache::loadAtlasIndex(const std::string& indexFile) {
   return true;
 }
 
+TextureCache::TextureCache() = default;
+
 TextureCache::~TextureCache() {
   endPrefetch();
   removeAll();
@@ -520,9 +515,10 @@ void TextureCache::endPrefetch() {
 }
 
 void TextureCache::removeAll() {
-  for (auto& entry : textures_) entry.second->release();
+  // One by one in name order, then the entries; regions before the pages they hold.
+  for (auto& entry : textures_) entry.second.reset();
   textures_.clear();
-  for (auto& entry : pages_) entry.second->release();
+  for (auto& entry : pages_) entry.second.reset();
   pages_.clear();
   placements_.clear();
   atlasPages_.clear();

@@ -12,13 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ref.h"
+
 namespace engine {
 
 class Texture;
 
 class TextureCache {
  public:
-  TextureCache() = default;
+  TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
   ~TextureCache();
@@ -71,8 +73,8 @@ class TextureCache {
   // An image of a page hosted on a font's glyph page; nullptr when that cannot be.
   Texture* hostedImage(const std::string& filename, const Placement& at);
   std::shared_ptr<Prefetched> prefetched_;
-  std::map<std::string, Texture*> textures_;
-  std::map<std::string, Texture*> pages_;  // composed pages by page name (retained)
+  std::map<std::string, RefPtr<Texture>> textures_;
+  std::map<std::string, RefPtr<Texture>> pages_;  // composed pages by page name
   std::map<std::string, Placement> placements_;
   std::map<std::string, Page> atlasPages_;
   std::map<std::string, bool> failed_;  // atlas images that could not be placed, by name

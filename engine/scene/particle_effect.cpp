@@ -56,15 +56,12 @@ ParticleEffect* ParticleEffect::create(const std::string& plistFile) {
 
 ParticleEffect::ParticleEffect() = default;
 
-ParticleEffect::~ParticleEffect() {
-  delete config_;
-  if (texture_ != nullptr) texture_->release();
-}
+ParticleEffect::~ParticleEffect() = default;
 
 bool ParticleEffect::initWithFile(const std::string& plistFile) {
   if (!Node::init()) return false;
   fileName_ = plistFile;
-  config_ = new (std::nothrow) ParticleConfig();
+  config_.reset(new (std::nothrow) ParticleConfig());
   if (config_ == nullptr) return false;
   // Updates run from creation, like every schedule; a broken file just has nothing to emit.
   scheduleUpdate();
@@ -103,8 +100,7 @@ void ParticleEffect::loadTexture(const ValueMap& dict) {
   NodeHooks* hooks = NodeHooks::current();
   if (!textureName.empty() && hooks != nullptr &&
       FileUtils::getInstance()->isFileExist(textureName)) {
-    texture_ = hooks->textureCache()->addImage(textureName);
-    if (texture_ != nullptr) texture_->retain();
+    texture_.reset(hooks->textureCache()->addImage(textureName));
     return;
   }
   auto it = dict.find("textureImageData");
@@ -133,15 +129,14 @@ void ParticleEffect::loadTexture(const ValueMap& dict) {
     bytes.swap(inflated);
   }
   if (ok) {
-    texture_ = Texture::createWithImageData(bytes.data(), bytes.size(),
-                                            fileName_ + "#" + textureName, &why);
+    texture_.reset(Texture::createWithImageData(bytes.data(), bytes.size(),
+                                                fileName_ + "#" + textureName, &why));
   }
   if (texture_ == nullptr) {
     logWarning("ParticleEffect: '%s': textureImageData is not a decodable image (%s)",
                fileName_.c_str(), why.c_str());
     return;
   }
-  texture_->retain();
   // Named by its pixels too: another file of the same name (another asset folder) is another
   // image to the renderer.
   uint32_t hash = 2166136261u;  // FNV-1a
@@ -270,7 +265,7 @@ void ParticleEffect::draw(Renderer* renderer, const AffineTransform& nodeToWorld
       texture_->getWidth() == 0) {
     return;
   }
-  Texture* texture = texture_;
+  Texture* texture = texture_.get();
   if (!ownKey_.empty()) {
     // From the renderer's own page (when it fits there): a host's icon and a fade drawn over
     // the particles then join their batch.

@@ -25,9 +25,7 @@ Sprite::Sprite() : blendSrc_(BlendFunc().src), blendDst_(BlendFunc().dst) {
   setAnchorPoint(Vec2(0.5f, 0.5f));
 }
 
-Sprite::~Sprite() {
-  if (texture_ != nullptr) texture_->release();
-}
+Sprite::~Sprite() = default;
 
 bool Sprite::initWithFile(const std::string& filename) {
   if (!init()) return false;
@@ -40,9 +38,7 @@ void Sprite::setTexture(const std::string& filename) {
   fileName_ = filename;
   NodeHooks* hooks = NodeHooks::current();
   Texture* texture = hooks != nullptr ? hooks->textureCache()->addImage(filename) : nullptr;
-  if (texture != nullptr) texture->retain();
-  if (texture_ != nullptr) texture_->release();
-  texture_ = texture;
+  texture_.reset(texture);
   if (texture_ != nullptr) {
     setContentSize(
         Size(static_cast<float>(texture_->getWidth()), static_cast<float>(texture_->getHeight())));
@@ -72,7 +68,7 @@ void Sprite::draw(Renderer* renderer, const AffineTransform& nodeToWorld) {
   BlendFunc blend;
   blend.src = blendSrc_;
   blend.dst = blendDst_;
-  renderer->drawQuad(texture_, quad, blend);
+  renderer->drawQuad(texture_.get(), quad, blend);
 }
 
 }  // namespace engine

@@ -246,14 +246,15 @@ struct WebPlatform::Callbacks {
   }
 };
 
-WebPlatform::WebPlatform(WebOptions options) : options_(std::move(options)), state_(new State()) {}
+WebPlatform::WebPlatform(WebOptions options)
+    : options_(std::move(options)), state_(std::make_unique<State>()) {}
 
 WebPlatform::~WebPlatform() {
   if (SoundEngine::getInstance() == &sound_) SoundEngine::setInstance(nullptr);
   if (Director::getInstance()->getRenderer() == &state_->renderer) {
     Director::getInstance()->setRenderer(nullptr);
   }
-  delete state_;
+  state_.reset();
 }
 
 void WebPlatform::toGame(TouchPhase phase, int id, const Vec2& at) {

@@ -23,6 +23,7 @@
 
 #include "engine/core/color.h"
 #include "engine/core/geometry.h"
+#include "engine/core/ref.h"
 #include "engine/scene/blend_factor.h"
 
 namespace engine {
@@ -66,7 +67,7 @@ struct FrameStats {
 
 class Renderer {
  public:
-  Renderer() = default;
+  Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
   virtual ~Renderer();
@@ -176,9 +177,9 @@ class Renderer {
   std::vector<Rect> clipRects_;  // every clip of this frame
   std::vector<int> clipStack_;   // indices into clipRects_
   FrameStats current_, last_;
-  Texture* white_ = nullptr;                          // retained
-  std::map<std::string, Texture*> own_;               // ownTexture's, retained
-  Texture* ownPage_ = nullptr;                        // retained
+  RefPtr<Texture> white_;
+  std::map<std::string, RefPtr<Texture>> own_;  // ownTexture's
+  RefPtr<Texture> ownPage_;
   int ownPenX_ = 0, ownPenY_ = 0, ownRowHeight_ = 0;  // where the next image goes
   Rect requestedViewport_;
   float pixelsPerUnitX_ = 1, pixelsPerUnitY_ = 1;  // framebuffer pixels per design unit

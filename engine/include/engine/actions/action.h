@@ -68,7 +68,7 @@ class RepeatForever : public Action {
   ~RepeatForever() override;
 
  private:
-  ActionInterval* inner_ = nullptr;  // retained
+  RefPtr<ActionInterval> inner_;
 };
 
 }  // namespace engine

@@ -108,8 +108,8 @@ class Sequence : public ActionInterval {
   ~Sequence() override;
 
  private:
-  std::vector<ActionInterval*> actions_;  // retained
-  std::vector<float> ends_;               // cumulative end times
+  std::vector<RefPtr<ActionInterval>> actions_;
+  std::vector<float> ends_;  // cumulative end times
   int current_ = -1;
 };
 
@@ -130,7 +130,7 @@ class Spawn : public ActionInterval {
   ~Spawn() override;
 
  private:
-  std::vector<ActionInterval*> actions_;  // retained
+  std::vector<RefPtr<ActionInterval>> actions_;
 };
 
 }  // namespace engine

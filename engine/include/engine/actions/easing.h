@@ -31,7 +31,7 @@ class ActionEase : public ActionInterval {
   static E* createWrapping(ActionInterval* action) {
     return createWithInit<E>(initWith([action](E* ease) { return ease->initWithAction(action); }));
   }
-  ActionInterval* inner_ = nullptr;  // retained
+  RefPtr<ActionInterval> inner_;
 };
 
 class EaseBackInOut : public ActionEase {

@@ -33,6 +33,48 @@ class Ref {
   unsigned int refCount_ = 1;
 };
 
+// One owner of a Ref held as a member: retains what it is given, releases it when it is reset,
+// given another object or destroyed. A copy is one more owner (it retains again); a move hands
+// the reference over. For what an object keeps; the autoreleased factories stay as they are.
+template <class T>
+class RefPtr {
+ public:
+  RefPtr() = default;
+  RefPtr(std::nullptr_t) {}  // NOLINT: converts, as a null pointer does
+  explicit RefPtr(T* object) : object_(object) {
+    if (object_ != nullptr) object_->retain();
+  }
+  RefPtr(const RefPtr& other) : RefPtr(other.object_) {}
+  RefPtr(RefPtr&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
+  ~RefPtr() {
+    if (object_ != nullptr) object_->release();
+  }
+  // Takes the new owner before letting the old one go, so assigning an object to itself, or one
+  // the old object alone keeps alive, is safe.
+  RefPtr& operator=(RefPtr other) noexcept {
+    std::swap(object_, other.object_);
+    return *this;
+  }
+  void reset(T* object = nullptr) { *this = RefPtr(object); }
+  // Gives the reference up unreleased: the caller now holds it (to autorelease it, say).
+  T* detach() {
+    T* object = object_;
+    object_ = nullptr;
+    return object;
+  }
+  T* get() const { return object_; }
+  T* operator->() const { return object_; }
+  T& operator*() const { return *object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+  bool operator==(const T* object) const { return object_ == object; }
+  bool operator!=(const T* object) const { return object_ != object; }
+  friend bool operator==(const T* object, const RefPtr& p) { return p == object; }
+  friend bool operator!=(const T* object, const RefPtr& p) { return p != object; }
+
+ private:
+  T* object_ = nullptr;
+};
+
 // Objects waiting for their deferred release. The director owns the pool, makes it the current
 // one while it lives and drains it after each frame.
 class AutoreleasePool {

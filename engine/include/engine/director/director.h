@@ -6,9 +6,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/core/geometry.h"
+#include "engine/core/ref.h"
 #include "engine/director/view.h"
 
 namespace engine {
@@ -45,7 +47,7 @@ class Director {
   // The view the screens are laid out for (retained; replaces the previous one).
   void setView(View* view);
   // The view set last; nullptr before the platform or the game sets one.
-  View* getView() const { return view_; }
+  View* getView() const { return view_.get(); }
   // Whether frame statistics are asked for (off by default). Only recorded: the game switches
   // them off at launch, and no host draws statistics.
   void setDisplayStats(bool on) { displayStats_ = on; }
@@ -76,9 +78,9 @@ class Director {
   // end of the current frame. A replace requested while a transition runs waits for it to end.
   void replaceScene(Scene* scene, float fadeSeconds = 0.0f);
   // The scene shown (the outgoing one during a fade); nullptr before the first.
-  Scene* getRunningScene() const { return runningScene_; }
+  Scene* getRunningScene() const { return runningScene_.get(); }
   // The incoming scene during a fade, else nullptr.
-  Scene* getNextScene() const { return nextScene_; }
+  Scene* getNextScene() const { return nextScene_.get(); }
   // True while a fade runs.
   bool isTransitionRunning() const { return nextScene_ != nullptr; }
   // 0..1 darkness of the fade overlay this frame.
@@ -104,12 +106,12 @@ class Director {
   Renderer* getRenderer() const { return renderer_; }
   // The director's own scheduler, action manager and event dispatcher (never nullptr; they live
   // as long as the director).
-  Scheduler* getScheduler() const { return scheduler_; }
-  ActionManager* getActionManager() const { return actionManager_; }
-  EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
+  Scheduler* getScheduler() const { return scheduler_.get(); }
+  ActionManager* getActionManager() const { return actionManager_.get(); }
+  EventDispatcher* getEventDispatcher() const { return eventDispatcher_.get(); }
   // Owned by the director; the same objects for the whole process (see reset).
-  TextureCache* getTextureCache() const { return textureCache_; }
-  AutoreleasePool* getAutoreleasePool() const { return pool_; }
+  TextureCache* getTextureCache() const { return textureCache_.get(); }
+  AutoreleasePool* getAutoreleasePool() const { return pool_.get(); }
 
   // Called at the end of each frame after drawing (hosts use it for screenshots and dumps).
   void setAfterFrameHook(const std::function<void()>& hook) { afterFrame_ = hook; }
@@ -125,7 +127,7 @@ class Director {
  private:
   class Hooks;
   // Takes over the cache and the pool when given (reset), else makes its own.
-  Director(TextureCache* cache, AutoreleasePool* pool);
+  Director(std::unique_ptr<TextureCache> cache, std::unique_ptr<AutoreleasePool> pool);
   ~Director();
   // Tells the event dispatcher which scenes are shown (after every change of them).
   void updateSceneRoots();
@@ -141,18 +143,20 @@ class Director {
   float fadeProgress() const;
 
   Application* application_ = nullptr;
-  View* view_ = nullptr;
+  RefPtr<View> view_;
   Renderer* renderer_ = nullptr;
-  Scheduler* scheduler_ = nullptr;
-  ActionManager* actionManager_ = nullptr;
-  EventDispatcher* eventDispatcher_ = nullptr;
-  TextureCache* textureCache_ = nullptr;
-  AutoreleasePool* pool_ = nullptr;
-  Hooks* hooks_ = nullptr;
-  Scene* runningScene_ = nullptr;
-  Scene* nextScene_ = nullptr;
+  // Owned; freed in the destructor in the order the others' destructors need.
+  std::unique_ptr<Scheduler> scheduler_;
+  std::unique_ptr<ActionManager> actionManager_;
+  std::unique_ptr<EventDispatcher> eventDispatcher_;
+  std::unique_ptr<TextureCache> textureCache_;
+  std::unique_ptr<AutoreleasePool> pool_;
+  std::unique_ptr<Hooks> hooks_;
+  // Kept scenes; teardown lets them go (before the subsystems they unregister from).
+  RefPtr<Scene> runningScene_;
+  RefPtr<Scene> nextScene_;
   const Scene* lastShown_ = nullptr;  // the scene the last frame drew (compared, never used)
-  Scene* pendingScene_ = nullptr;     // waits for a running transition or the frame's end
+  RefPtr<Scene> pendingScene_;        // waits for a running transition or the frame's end
   float pendingFade_ = 0;
   float fadeDuration_ = 0;
   double fadeStart_ = 0;  // scheduler time when the fade began

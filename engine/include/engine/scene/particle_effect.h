@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ class ParticleEffect : public Node {
   // Drops every particle and starts emitting again from time 0.
   void resetSystem();
   // The particles' image (nullptr for an empty effect) and the file it was made from.
-  Texture* getTexture() const { return texture_; }
+  Texture* getTexture() const { return texture_.get(); }
   const std::string& getFileName() const { return fileName_; }
 
   void update(float dt) override;
@@ -70,11 +71,11 @@ class ParticleEffect : public Node {
   };
   float randomMinus1To1();
 
-  ParticleConfig* config_ = nullptr;  // owned
+  std::unique_ptr<ParticleConfig> config_;
   uint32_t rng_ = 0x9e3779b9u;
   std::vector<Particle> particles_;
   std::string fileName_;
-  Texture* texture_ = nullptr;  // retained
+  RefPtr<Texture> texture_;
   std::string ownKey_;  // texture_ came inside the file: its name to the renderer's ownTexture
   int totalParticles_ = 0;
   int particleCount_ = 0;

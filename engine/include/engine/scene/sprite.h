@@ -21,7 +21,7 @@ class Sprite : public Node {
 
   // The image's asset name ("" for a solid sprite) and its texture (nullptr when none).
   const std::string& getFileName() const { return fileName_; }
-  Texture* getTexture() const { return texture_; }
+  Texture* getTexture() const { return texture_.get(); }
   // Shows another image; the content size becomes its size (0 when it cannot be loaded).
   void setTexture(const std::string& filename);
   // Blend factors (blend_factor.h; default kBlendSrcAlpha, kBlendOneMinusSrcAlpha).
@@ -42,7 +42,7 @@ class Sprite : public Node {
 
  private:
   std::string fileName_;
-  Texture* texture_ = nullptr;  // retained
+  RefPtr<Texture> texture_;
   unsigned blendSrc_, blendDst_;
 };
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/audio/web/web_audio_sound_engine.h"
@@ -81,7 +82,7 @@ class WebPlatform {
   WebOptions options_;
   WebAudioSoundEngine sound_;
   struct State;
-  State* state_ = nullptr;
+  std::unique_ptr<State> state_;
   bool background_ = false;
 };
 
