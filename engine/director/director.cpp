@@ -296,15 +296,12 @@ void Director::noticeViewChange() {
   hasViewState_ = true;
   if (!changed) return;
   // Retained meanwhile: a screen laying itself out must not end a scene it is told about.
-  std::vector<Scene*> scenes;
-  for (Scene* scene : {runningScene_, nextScene_, pendingScene_}) {
-    if (scene != nullptr && std::find(scenes.begin(), scenes.end(), scene) == scenes.end()) {
-      scene->retain();
-      scenes.push_back(scene);
-    }
+  std::vector<RefPtr<Scene>> scenes;
+  for (Scene* scene : {runningScene_.get(), nextScene_.get(), pendingScene_.get()}) {
+    if (scene != nullptr && std::find(scenes.begin(), scenes.end(), scene) == scenes.end())
+      scenes.emplace_back(scene);
   }
-  for (Scene* scene : scenes) scene->onViewChanged();
-  for (Scene* scene : scenes) scene->release();
+  for (const RefPtr<Scene>& scene : scenes) scene->onViewChanged();
 }
 
 void Director::mainLoop(float dt) {
