@@ -16,6 +16,7 @@
 #include "engine/store/small_file.h"
 #include "game/app/host_feedback.h"
 #include "game/app/keyboard_play.h"
+#include "game/app/say_words.h"
 #include "host/desktop/data_lock.h"
 #include "host/desktop/progress_cli.h"
 #include "host/native/native_host.h"
@@ -52,6 +53,8 @@ const char* kUsage =
     "Keys: letters type on a play screen, Backspace takes the last letter back; Enter or Space\n"
     "is PLAY, NEXT, YES or OK, N is NO; 1-5 open the packs; Escape is the back key.\n"
     "M (Ctrl+M on a play screen) or the speaker in the corner turns the sound off and on.\n"
+    "A solved answer is said aloud; S on the completion panel says it again, Ctrl+S turns\n"
+    "saying the words off and on.\n"
     "F11 or Alt+Enter toggles fullscreen. Click or touch to play.\n";
 
 // The repository's assets folder, compiled in by CMake; PICNAME_ASSETS overrides it and
@@ -63,9 +66,11 @@ const char* const kBuiltInAssets = nullptr;
 #endif
 
 // The sound choice lives beside the settings file, not in the game's store: "muted 1" or 0 on
-// the file's first line (lines after it are left to whoever reads them). It follows the store's
-// rules: read only as a regular file of bounded size, replaced whole, never written through a
-// link; a place that is no regular file is said once and then left alone.
+// the file's first line, and "Say the words" as "words 0" or 1 on the second (lines after it are
+// left to whoever reads them). A game of before the words reads the first line alone, and one
+// that writes only that line leaves the words on. It follows the store's rules: read only as a
+// regular file of bounded size, replaced whole, never written through a link; a place that is no
+// regular file is said once and then left alone.
 class SoundChoice {
  public:
   explicit SoundChoice(const std::string& settingsPath) {
@@ -74,38 +79,76 @@ class SoundChoice {
             "/sound.txt";
   }
 
-  // Whether the kept choice is sound off (never chosen: sound on).
-  bool readMuted() {
+  // Reads the kept choice (never chosen: sound on, the words said).
+  void read() {
     engine::removeSmallFileLeftovers(path_);
     std::string text, why;
     const engine::SmallFileRead got = engine::readSmallFile(path_, 4096, text, why);
-    if (got == engine::SmallFileRead::Missing) return false;
+    if (got == engine::SmallFileRead::Missing) return;
     if (got == engine::SmallFileRead::NotRegular || got == engine::SmallFileRead::Failed) {
       engine::logWarning(
           "picname: %s is not a sound choice (%s); sound stays on and the choice is not kept there",
           path_.c_str(), why.c_str());
       kept_ = false;
-      return false;
+      return;
     }
     int muted = 0;
     const bool ok =
         got == engine::SmallFileRead::Ok && std::sscanf(text.c_str(), "muted %d", &muted) == 1;
-    if (!ok) engine::logWarning("picname: %s is not a sound choice; sound stays on", path_.c_str());
-    return ok && muted == 1;
+    if (!ok) {
+      engine::logWarning("picname: %s is not a sound choice; sound stays on", path_.c_str());
+      return;
+    }
+    muted_ = muted == 1;
+    const size_t second = text.find('\n');
+    if (second == std::string::npos || second + 1 >= text.size()) return;
+    int words = 1;
+    if (std::sscanf(text.c_str() + second + 1, "words %d", &words) == 1) {
+      words_ = words != 0;
+    } else {
+      engine::logWarning("picname: %s: its second line is not a words choice; the words are said",
+                         path_.c_str());
+    }
   }
+  bool muted() const { return muted_; }
+  bool words() const { return words_; }
 
   void writeMuted(bool muted) {
+    muted_ = muted;
+    write();
+  }
+  void writeWords(bool on) {
+    words_ = on;
+    write();
+  }
+
+ private:
+  void write() {
     if (!kept_) return;
     std::string why;
-    if (!engine::replaceSmallFile(path_, muted ? "muted 1\n" : "muted 0\n", why))
+    const std::string text =
+        std::string(muted_ ? "muted 1\n" : "muted 0\n") + (words_ ? "words 1\n" : "words 0\n");
+    if (!engine::replaceSmallFile(path_, text, why))
       engine::logWarning("picname: cannot keep the sound choice in %s (%s)", path_.c_str(),
                          why.c_str());
   }
 
- private:
   std::string path_;
   bool kept_ = true;
+  bool muted_ = false;
+  bool words_ = true;
 };
+
+// "Say the words" off and on: Ctrl+S on every screen (S alone is a letter on a play screen, and
+// on its completion panel says the word again). True when the key was the switch's.
+bool sayWordsKey(engine::KeyCode key, bool ctrl, SoundChoice& choice) {
+  if (key != engine::KeyCode::KEY_S || !ctrl) return false;
+  const bool on = !game::isSayTheWords();
+  game::setSayTheWords(on);
+  engine::log("host: say the words %s", on ? "on" : "off");
+  choice.writeWords(on);
+  return true;
+}
 
 // What the command line asks for.
 struct CommandLine {
@@ -183,7 +226,11 @@ int runWindow(engine::DesktopOptions options) {
 
   // The sound switch: its choice in a small file beside the settings, read now.
   SoundChoice choice(engine::DesktopPlatform::settingsPath(options));
-  engine::MutingSoundEngine mute(nullptr, choice.readMuted());
+  choice.read();
+  engine::MutingSoundEngine mute(nullptr, choice.muted());
+  // The words are said, unless the player has turned them off.
+  game::setVoiceHost(true);
+  game::setSayTheWords(choice.words());
   host::SoundToggle sound(&mute, [&choice](bool muted) { choice.writeMuted(muted); });
   sound.install();
   options.soundFront = &mute;
@@ -192,7 +239,9 @@ int runWindow(engine::DesktopOptions options) {
   // An untouched screen costs next to nothing: frames that would show the same are not drawn.
   options.skipUnchangedFrames = true;
   options.onTouchDown = [&sound](const engine::Vec2& p) { return sound.touchDown(p); };
-  options.onKeyDown = [&sound](engine::KeyCode key, bool ctrl) { return sound.keyDown(key, ctrl); };
+  options.onKeyDown = [&sound, &choice](engine::KeyCode key, bool ctrl) {
+    return sound.keyDown(key, ctrl) || sayWordsKey(key, ctrl, choice);
+  };
 
 #if PICNAME_LEAK_CHECKED
   // Leak checking wants everything closed and freed first.

@@ -3,7 +3,8 @@
 driven with xdotool, the window read with xwd): the answer typed on the keyboard completes the
 level, YES in the hint pop-up brings 100 coins from the host about 1.25 s later, the running
 play screen resized to 1920x1080, 1080x1920 and back stays whole in its letterboxed 3:4 frame,
-Ctrl+M silences SDL's disk-audio output and the speaker icon brings the music back, Escape on
+Ctrl+M silences SDL's disk-audio output and the speaker icon brings the music back, Ctrl+S turns
+the words off and on, Escape on
 the title quits, the window's size and place are kept for the next start, and F11 toggles
 fullscreen. Screenshots of each step go to
 --shots. Exits non-zero with a message on the first failure."""
@@ -259,7 +260,20 @@ def main():
         back, _ = pcm_rms(app.audio, a, b)
         check('the speaker icon brings the music back: rms %.4f' % back, back > 0.01)
         choice = open(os.path.join(app.data, 'sound.txt')).read()
-        check('the choice is kept beside the settings', choice.strip() == 'muted 0', repr(choice))
+        check('the choice is kept beside the settings', choice.splitlines()[0] == 'muted 0', repr(choice))
+
+        # Ctrl+S turns "Say the words" off and on (S is a letter here), kept on the choice's
+        # second line, where a game that reads only the first line never looks.
+        app.key('ctrl+s')
+        time.sleep(0.5)
+        off = open(os.path.join(app.data, 'sound.txt')).read()
+        app.key('ctrl+s')
+        time.sleep(0.5)
+        on = open(os.path.join(app.data, 'sound.txt')).read()
+        check('Ctrl+S turns the words off and on, kept beside the sound choice',
+              off == 'muted 0\nwords 0\n' and on == 'muted 0\nwords 1\n' and
+              'host: say the words off' in app.text() and 'host: say the words on' in app.text(),
+              repr((off, on)))
 
         # Escape leaves the play screen, then the category screen; on the title it quits the app.
         app.key('Escape')
