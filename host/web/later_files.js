@@ -11,7 +11,7 @@
 // The answers' voices (stage "voice", assets/voice/NAME) come in a stage of their own once the
 // later files are in, so they never hold the player's input; they go to /assets/voice/NAME, and a
 // level solved before its voice is there is simply not said (the game looks for the file first).
-// state.voices: {files, arrived, done}.
+// state.voices: {files, arrived, done}; state.whenVoicesDone(f) calls f once they are all in too.
 // window.picnameLaterFiles (made by the page, shared with Module): {started, done, files, arrived,
 // bytes, startMs, doneMs, error, list(), whenDone(f)}; list() is the file list (a promise,
 // fetched once, null when it cannot be had); whenDone(f) calls f once every later file is in.
@@ -26,10 +26,14 @@
     error: null, voices: { files: 0, arrived: 0, done: false }
   });
 
-  var waiters = [];
+  var waiters = [], voiceWaiters = [];
   state.whenDone = function (f) {
     if (state.done) f();
     else waiters.push(f);
+  };
+  state.whenVoicesDone = function (f) {
+    if (state.voices.done) f();
+    else voiceWaiters.push(f);
   };
 
   var listPromise = null;
@@ -119,7 +123,11 @@
   async function voices(list) {
     var files = list.files.filter(function (f) { return f.stage === 'voice'; });
     state.voices.files = files.length;
-    if (files.length === 0) { state.voices.done = true; return; }
+    var done = function () {
+      state.voices.done = true;
+      voiceWaiters.splice(0).forEach(function (f) { f(); });
+    };
+    if (files.length === 0) { done(); return; }
     Module.FS.mkdirTree(FOLDER + VOICES);
     var next = 0;
     async function worker() {
@@ -133,7 +141,7 @@
     var workers = [];
     for (var i = 0; i < AT_ONCE; i++) workers.push(worker());
     await Promise.all(workers);
-    state.voices.done = true;
+    done();
   }
 
   state.started = true;

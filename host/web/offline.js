@@ -1,6 +1,7 @@
 // Makes the page work offline: registers the service worker (sw.js), which keeps the whole build
-// in its cache, once the page's later files are in (later_files.js), so that the worker's
-// downloads never compete with the page's own. Where service workers are unavailable (an old
+// in its cache, once the page's later files and then the answers' voices are in (later_files.js),
+// so that the worker's downloads never compete with the page's own and take each file from the
+// browser's HTTP cache. Where service workers are unavailable (an old
 // browser, a private window that refuses them, a page not served over https or from localhost)
 // the page loads from the network as before. window.picnameOffline says what happened:
 // {worker: 'unsupported' | 'registering' | 'installed' | 'failed', error}; window.picnameBuild is
@@ -23,7 +24,7 @@
   status.worker = 'registering';
   // updateViaCache 'none': every start asks the server for sw.js itself, so a new build is found
   // on the first start after it is published.
-  later.whenDone(function () {
+  later.whenVoicesDone(function () {
     sw.register('sw.js', { updateViaCache: 'none' }).then(function (reg) {
       return sw.ready.then(function () { status.worker = 'installed'; return reg; });
     }).catch(function (e) {
