@@ -138,37 +138,8 @@ void Play_Screen::layOut() {
                       designPoint(384, 680), 5);
   Back_Btn = addSprite("BACK_BTN.png", kCentre, designPoint(60, 900), 5);
 
-  for (int s = 0; s < Name_Length; ++s) {
-    Answer_Filled[s] = 0;
-    boxSpot_[s] = Vec2(static_cast<float>(Answer_Pos_X), static_cast<float>(Answer_Pos_Y));
-    Answer_Box[s] = addSprite("Blank_Box.png", kCentre, designPoint(Answer_Pos_X, Answer_Pos_Y), 4);
-    Answer_Box[s]->setTag(0);
-    Answer_Pos_X += 100;
-    if (s == 6) {
-      Answer_Pos_X = 85;
-      Answer_Pos_Y -= 100;
-    }
-  }
-
-  for (int i = 0; i < kTiles; ++i) {
-    Letter_State[i] = kInPool;
-    Removed_Mark[i] = 0;
-    homeSpot_[i] = Vec2(static_cast<float>(Letter_Pos_X), static_cast<float>(Letter_Pos_Y));
-    Vec2 home = designPoint(Letter_Pos_X, Letter_Pos_Y);
-    Letter_Home[i] = addSprite("Name_Box.png", kCentre, home, 5);
-    Letter_Home[i]->setVisible(true);
-    Letter_Tile[i] = addSprite("Name_Box.png", kCentre, home, 5);
-    Letter_Tile[i]->setVisible(false);
-    Letter_Tile[i]->setTag(Pool_Letters[i]);
-    Letter_Label[i] =
-        addLabel(engine::stringFormat("%c", Pool_Letters[i]), 60, home, 5, Color3B::BLACK);
-    Letter_Label[i]->setTag(Pool_Letters[i]);
-    Letter_Pos_X += 100;
-    if (i == 6) {
-      Letter_Pos_X = 85;
-      Letter_Pos_Y -= 100;
-    }
-  }
+  addAnswerBoxes();
+  addLetterTiles();
 
   Name_Hint_Btn = addSprite("Name_Hint_BTN.png", Vec2(1.0f, 0.5f), designPoint(768, 600), 5);
   // The price sits in the button's own coordinates and takes the button's scale.
@@ -213,6 +184,44 @@ void Play_Screen::layOut() {
 
   // The phone's layout is the one above; the tall layout places the same nodes its own way.
   if (Tall_Layout) placeBoard();
+}
+
+// One empty box per letter of the answer, seven to a row.
+void Play_Screen::addAnswerBoxes() {
+  for (int s = 0; s < Name_Length; ++s) {
+    Answer_Filled[s] = 0;
+    boxSpot_[s] = Vec2(static_cast<float>(Answer_Pos_X), static_cast<float>(Answer_Pos_Y));
+    Answer_Box[s] = addSprite("Blank_Box.png", kCentre, designPoint(Answer_Pos_X, Answer_Pos_Y), 4);
+    Answer_Box[s]->setTag(0);
+    Answer_Pos_X += 100;
+    if (s == 6) {
+      Answer_Pos_X = 85;
+      Answer_Pos_Y -= 100;
+    }
+  }
+}
+
+// The letter tiles in their pool, seven to a row: a home box, the tile and its letter.
+void Play_Screen::addLetterTiles() {
+  for (int i = 0; i < kTiles; ++i) {
+    Letter_State[i] = kInPool;
+    Removed_Mark[i] = 0;
+    homeSpot_[i] = Vec2(static_cast<float>(Letter_Pos_X), static_cast<float>(Letter_Pos_Y));
+    Vec2 home = designPoint(Letter_Pos_X, Letter_Pos_Y);
+    Letter_Home[i] = addSprite("Name_Box.png", kCentre, home, 5);
+    Letter_Home[i]->setVisible(true);
+    Letter_Tile[i] = addSprite("Name_Box.png", kCentre, home, 5);
+    Letter_Tile[i]->setVisible(false);
+    Letter_Tile[i]->setTag(Pool_Letters[i]);
+    Letter_Label[i] =
+        addLabel(engine::stringFormat("%c", Pool_Letters[i]), 60, home, 5, Color3B::BLACK);
+    Letter_Label[i]->setTag(Pool_Letters[i]);
+    Letter_Pos_X += 100;
+    if (i == 6) {
+      Letter_Pos_X = 85;
+      Letter_Pos_Y -= 100;
+    }
+  }
 }
 
 void Play_Screen::placeBoard() {

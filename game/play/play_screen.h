@@ -139,6 +139,9 @@ class Play_Screen : public Screen_Layer {
   enum class Shown { None, Hint, Info };
   void setUpLevel();
   void layOut();
+  // layOut's rows of answer boxes and letter tiles.
+  void addAnswerBoxes();
+  void addLetterTiles();
   // The tall layout's places and scales for every node, from the level's state: tiles where
   // they are (home, an answer box, gone), pop-ups and the completion panel open or parked. A
   // change of view calls it again: what was moving is where it was going.
