@@ -89,15 +89,23 @@ def run_case(args, work, name, what, make, bound=40):
             out = xdo('search', '--onlyvisible', '--pid', proc.pid).split()
             wid = out[0] if out else None
             time.sleep(0.2)
+        code = None
         if wid:
             time.sleep(1.5)  # the title is shown
             xdo('key', '--window', wid, 'm')
             time.sleep(0.5)
-            xdo('key', '--window', wid, 'Escape')
-        try:
-            code = proc.wait(timeout=max(1, bound - (time.monotonic() - start)))
-        except subprocess.TimeoutExpired:
-            code = None
+            # Escape on the title quits; on a loaded machine the title may take it late.
+            while code is None and time.monotonic() - start < bound:
+                xdo('key', '--window', wid, 'Escape')
+                try:
+                    code = proc.wait(timeout=3)
+                except subprocess.TimeoutExpired:
+                    pass
+        else:
+            try:
+                code = proc.wait(timeout=max(1, bound - (time.monotonic() - start)))
+            except subprocess.TimeoutExpired:
+                pass
         took = time.monotonic() - start
         text = open(log_path, errors='replace').read()
         said = [line for line in text.splitlines() if name in line]
