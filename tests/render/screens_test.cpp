@@ -19,6 +19,7 @@
 #include "engine/scene/inspector.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
+#include "game/app/game_state.h"
 #include "host/harness/game_process.h"
 #include "host/harness/temp_dir.h"
 #include "host/native/native_host.h"
@@ -54,8 +55,9 @@ constexpr int kFrameW = 384, kFrameH = 512;
 
 class ScreensTest : public ::testing::Test {
  protected:
-  ScreensTest(int frameW = kFrameW, int frameH = kFrameH, bool letterbox = false)
-      : frameW_(frameW), frameH_(frameH), letterbox_(letterbox) {}
+  ScreensTest(int frameW = kFrameW, int frameH = kFrameH, bool letterbox = false,
+              bool tall = false)
+      : frameW_(frameW), frameH_(frameH), letterbox_(letterbox), tall_(tall) {}
   void SetUp() override {
     ASSERT_TRUE(data_.ok());
     // The discovered tests' ENVIRONMENT property keeps only its first variable; without a
@@ -63,6 +65,7 @@ class ScreensTest : public ::testing::Test {
     // crashes stopping the threads of the platform EGL picked).
     setenv("EGL_PLATFORM", "surfaceless", 0);
     View::setLetterbox(letterbox_, host::kBarColor);
+    View::setTallLayout(tall_, host::kTallHostRow);
     gl_ = &rendertest::offscreen(frameW_, frameH_);
     ASSERT_TRUE(gl_->isCreated());
     harness::GameSetup setup;
@@ -79,6 +82,7 @@ class ScreensTest : public ::testing::Test {
   void TearDown() override {
     platform_ = nullptr;
     process_.reset();
+    View::setTallLayout(false);
     View::setLetterbox(false);
   }
 
@@ -110,7 +114,7 @@ class ScreensTest : public ::testing::Test {
   rendertest::Image frame() { return rendertest::readFrame(*gl_); }
 
   int frameW_, frameH_;
-  bool letterbox_;
+  bool letterbox_, tall_;
   harness::TempDir data_{"picname-screens"};
   engine::OffscreenGL* gl_ = nullptr;
   std::unique_ptr<harness::GameProcess> process_;
@@ -207,6 +211,79 @@ TEST_F(TallWindowScreensTest, TitleScreenLetterboxed) {
   platform_->wait(3.0);
   ASSERT_EQ(screenClass(), "HelloWorld");
   rendertest::expectMatchesGolden(frame(), "title_screen_tall_window");
+}
+
+// The tall layout the window and the page give a portrait phone (390 x 844 CSS px, as a phone
+// shows them; the play screen also at 360 x 780): every screen fills the screen, no bars.
+class TallPhoneScreensTest : public ScreensTest {
+ protected:
+  TallPhoneScreensTest() : ScreensTest(390, 844, true, true) {}
+  void toPlayScreen() {
+    platform_->wait(1.5);
+    tap(named("Play_Btn"));
+    platform_->wait(2.0);
+    ASSERT_EQ(screenClass(), "Level_Screen");
+    tap(named("Pack_Play_Btn[0]"));
+    platform_->wait(2.0);
+    ASSERT_EQ(screenClass(), "Play_Scene_1");
+  }
+  // Taps the pool tiles that spell the word.
+  void spell(const std::string& word) {
+    for (char c : word) {
+      for (int i = 0; i < 14; ++i) {
+        const Node* label = named("Letter_Label[" + std::to_string(i) + "]");
+        const Node* home = named("Letter_Home[" + std::to_string(i) + "]");
+        ASSERT_TRUE(label != nullptr && home != nullptr);
+        if (home->isVisible() && label->getTag() == c) {
+          tap(named("Letter_Tile[" + std::to_string(i) + "]"));
+          break;
+        }
+      }
+    }
+  }
+};
+class TallNarrowPhoneScreensTest : public TallPhoneScreensTest {
+ protected:
+  TallNarrowPhoneScreensTest() { frameW_ = 360, frameH_ = 780; }
+};
+
+TEST_F(TallPhoneScreensTest, TitleCategoriesAndTheFadeBetween) {
+  platform_->wait(3.0);
+  ASSERT_EQ(screenClass(), "HelloWorld");
+  rendertest::expectMatchesGolden(frame(), "tall_title_screen");
+  tap(named("Play_Btn"));
+  platform_->wait(0.2);
+  ASSERT_TRUE(Director::getInstance()->isTransitionRunning());
+  rendertest::expectMatchesGolden(frame(), "tall_fade");
+  platform_->wait(2.0);
+  ASSERT_EQ(screenClass(), "Level_Screen");
+  rendertest::expectMatchesGolden(frame(), "tall_category_screen");
+}
+
+TEST_F(TallPhoneScreensTest, PlayScreenTheHintPopUpAndTheCompletionPanel) {
+  toPlayScreen();
+  rendertest::expectMatchesGolden(frame(), "tall_play_screen_animal_1");
+  tap(named("Coin_Frame"));
+  platform_->wait(1.5);
+  rendertest::expectMatchesGolden(frame(), "tall_hint_popup");
+  tap(named("Popup_No_Btn"));
+  platform_->wait(1.5);
+  spell("CAT");
+  platform_->wait(1.5);
+  rendertest::expectMatchesGolden(frame(), "tall_completion_panel");
+}
+
+TEST_F(TallPhoneScreensTest, InfoPopUpWithoutTheCoinsForAHint) {
+  COIN_STORE = 5;
+  toPlayScreen();
+  tap(named("Remove_Char_Btn"));
+  platform_->wait(1.5);
+  rendertest::expectMatchesGolden(frame(), "tall_info_popup");
+}
+
+TEST_F(TallNarrowPhoneScreensTest, PlayScreen) {
+  toPlayScreen();
+  rendertest::expectMatchesGolden(frame(), "tall_play_screen_animal_1_360x780");
 }
 
 }  // namespace
