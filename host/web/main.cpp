@@ -91,8 +91,11 @@ int main() {
   // The page's host activity: a rewarded video is granted; the title's back key leaves the page
   // as it is (a page does not close itself).
   static host::NativeHost nativeHost(host::NativeHost::Options{});
-  // The whole 768 x 1024 frame at the largest size the page allows, whatever its shape.
+  // The whole 768 x 1024 frame at the largest size the page allows; a portrait phone's page
+  // narrower than 3:4 is filled by the tall layout instead, with a row at the top for the page's
+  // menu button and the speaker.
   engine::View::setLetterbox(true, host::kBarColor);
+  engine::View::setTallLayout(true, host::kTallHostRow);
   game::setKeyboardPlay(true);
   game::setHostFeedback(true);
   // The words are said (their voices arrive after the other files; see later_files.js).

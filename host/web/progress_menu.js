@@ -3,17 +3,21 @@
 // sound choice, in local storage as picname.words). The file is the desktop app's --export/--import format;
 // the game checks it (host/web/progress_web.cpp). After a load the page restarts, so the game
 // starts on the loaded values and the old run cannot write over them. The button sits in the
-// page's top-left corner when that is a letterbox bar (a wide or a tall window), else at the
-// game frame's top-left edge, above the screens' own buttons.
+// page's top-left corner when that is a letterbox bar (a wide window), else at the game frame's
+// top-left edge, above the screens' own buttons; on a portrait screen narrower than 3:4 the game
+// fills the page (the tall layout) and leaves a row across the top for the page's own controls:
+// the button sits at its left end, below the phone's notch.
 (function () {
   'use strict';
-  var SIZE = 30, GAP = 6, FILE_NAME = 'picname-progress.txt', MAX_BYTES = 64 * 1024;
+  // 44 CSS px: a finger's size. ROW: the tall layout's row for the hosts' controls, in the
+  // game's design units (768 across; kTallHostRow in host/native/native_host.h).
+  var SIZE = 44, GAP = 6, ROW = 110, DESIGN_WIDTH = 768, FILE_NAME = 'picname-progress.txt', MAX_BYTES = 64 * 1024;
 
   var css = document.createElement('style');
   css.textContent =
     '#progress-button { position: fixed; z-index: 10; width: ' + SIZE + 'px; height: ' + SIZE +
     'px; padding: 0; border: 2px solid #2d2a6e; border-radius: 8px; background: #ffd23f;' +
-    ' color: #2d2a6e; font: bold 18px/1 sans-serif; cursor: pointer; opacity: 0.85; }' +
+    ' color: #2d2a6e; font: bold 24px/1 sans-serif; cursor: pointer; opacity: 0.85; }' +
     '#progress-menu { position: fixed; z-index: 11; display: none; min-width: 220px;' +
     ' padding: 6px; border: 2px solid #2d2a6e; border-radius: 10px; background: #fff;' +
     ' font: 15px/1.3 sans-serif; color: #2d2a6e; box-shadow: 0 4px 12px rgba(0,0,0,.35); }' +
@@ -63,6 +67,17 @@
   function place() {
     // The canvas fills the window; the game's 3:4 frame is centred in it, bars around it.
     var r = canvas.getBoundingClientRect();
+    if (r.width * 4 < r.height * 3) {
+      // The tall layout: the middle of the host's row, which starts below the notch.
+      var row = ROW * r.width / DESIGN_WIDTH;
+      var down = Math.max(GAP / 2, (row - SIZE) / 2);
+      var safeTop = 'env(safe-area-inset-top, 0px)', safeLeft = 'env(safe-area-inset-left, 0px)';
+      button.style.left = 'calc(' + safeLeft + ' + ' + (r.left + GAP) + 'px)';
+      button.style.top = 'calc(' + safeTop + ' + ' + (r.top + down) + 'px)';
+      menu.style.left = button.style.left;
+      menu.style.top = 'calc(' + safeTop + ' + ' + (r.top + down + SIZE + 4) + 'px)';
+      return;
+    }
     var fw = Math.min(r.width, r.height * 3 / 4), fh = fw * 4 / 3;
     var left = r.left + (r.width - fw) / 2, top = r.top + (r.height - fh) / 2;
     var need = SIZE + 2 * GAP;

@@ -34,6 +34,26 @@ EM_JS(double, picname_window_width, (), { return window.innerWidth || 0; });
 EM_JS(double, picname_window_height, (), { return window.innerHeight || 0; });
 // clang-format on
 
+// The parts of the window the phone's notch and home bar cover (CSS pixels; the page asks for
+// them with viewport-fit=cover): a hidden probe padded by the safe-area insets, read back.
+// clang-format off
+EM_JS(void, picname_safe_area, (double* out), {
+  var probe = Module.picnameSafeAreaProbe;
+  if (!probe && document.body) {
+    probe = document.createElement('div');
+    probe.setAttribute('aria-hidden', 'true');
+    probe.style.cssText = 'position:fixed;left:0;top:0;visibility:hidden;pointer-events:none;' +
+        'padding:env(safe-area-inset-top,0px) env(safe-area-inset-right,0px) ' +
+        'env(safe-area-inset-bottom,0px) env(safe-area-inset-left,0px)';
+    document.body.appendChild(probe);
+    Module.picnameSafeAreaProbe = probe;
+  }
+  var s = probe ? getComputedStyle(probe) : null;
+  var edges = s ? [s.paddingTop, s.paddingRight, s.paddingBottom, s.paddingLeft] : [];
+  for (var i = 0; i < 4; ++i) HEAPF64[(out >> 3) + i] = parseFloat(edges[i]) || 0;
+});
+// clang-format on
+
 // Left and top of the canvas in client (CSS) pixels.
 // clang-format off
 EM_JS(void, picname_canvas_origin, (const char* selector, double* left, double* top), {
@@ -347,6 +367,17 @@ void WebPlatform::fitCanvas() {
   // The view re-applies its design resolution, so the running screen fits from the next frame.
   View* view = Director::getInstance()->getView();
   if (view != nullptr && !(view->getFrameSize() == frame)) view->setFrameSize(frame);
+  if (view != nullptr) {
+    // The tall layout keeps its controls clear of the notch and the home bar.
+    double css[4] = {0, 0, 0, 0};
+    picname_safe_area(css);
+    EdgeInsets insets;
+    insets.top = static_cast<float>(css[0] * ratio);
+    insets.right = static_cast<float>(css[1] * ratio);
+    insets.bottom = static_cast<float>(css[2] * ratio);
+    insets.left = static_cast<float>(css[3] * ratio);
+    view->setSafeAreaInsets(insets);
+  }
 }
 
 bool WebPlatform::createContext() {
