@@ -219,8 +219,10 @@ int runWindow(engine::DesktopOptions options) {
     engine::DesktopPlatform::requestQuit();
   };
   host::NativeHost nativeHost(hostOptions);
-  // The whole 768 x 1024 frame at the largest size the window allows, whatever its shape.
+  // The whole 768 x 1024 frame at the largest size the window allows; a window narrower than 3:4
+  // is filled by the tall layout instead, with a row at the top for the speaker.
   engine::View::setLetterbox(true, host::kBarColor);
+  engine::View::setTallLayout(true, host::kTallHostRow);
   game::setKeyboardPlay(true);
   game::setHostFeedback(true);
 

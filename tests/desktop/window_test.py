@@ -2,9 +2,9 @@
 """The picname window app as a desktop player uses it, on a virtual X screen (run under xvfb-run,
 driven with xdotool, the window read with xwd): the answer typed on the keyboard completes the
 level, YES in the hint pop-up brings 100 coins from the host about 1.25 s later, the running
-play screen resized to 1920x1080, 1080x1920 and back stays whole in its letterboxed 3:4 frame,
-Ctrl+M silences SDL's disk-audio output and the speaker icon brings the music back, Ctrl+S turns
-the words off and on, Escape on
+play screen resized to 1920x1080 and back stays whole in its letterboxed 3:4 frame (a 1080x1920
+window is filled by the tall layout), Ctrl+M silences SDL's disk-audio output and the speaker
+icon brings the music back, Ctrl+S turns the words off and on, Escape on
 the title quits, the window's size and place are kept for the next start, and F11 toggles
 fullscreen. Screenshots of each step go to
 --shots. Exits non-zero with a message on the first failure."""
@@ -157,7 +157,15 @@ def frame_rect(w, h):
     return (w - fw) // 2, (h - fh) // 2, fw, fh
 
 
+def is_tall(w, h):
+    # A window narrower than 3:4 is filled by the tall layout: 768 units across, the height what
+    # the window's shape gives.
+    return w * 4 < h * 3
+
+
 def design_to_window(w, h, x, y):
+    if is_tall(w, h):
+        return x * w / 768.0, h - y * w / 768.0
     fx, fy, fw, fh = frame_rect(w, h)
     return fx + x * fw / 768.0, fy + (1024 - y) * fh / 1024.0
 
@@ -218,11 +226,21 @@ def main():
         check('YES in the hint pop-up raises the coins by 100 after the video (%.1f s)' % waited,
               1.1 <= waited < 3 and 'coinReward: reward flag raised' in app.text())
 
-        # Live resizes of the running play screen: whole, centred, never stretched, bars around it.
+        # Live resizes of the running play screen: whole, centred, never stretched, bars around it;
+        # a tall window is filled (the tall layout), the top bar at its top edge, the tiles at its
+        # bottom, no bars.
         for (rw, rh, name) in [(1920, 1080, 'desktop-play-1920x1080.png'), (1080, 1920, 'desktop-play-1080x1920.png'),
                                (1000, 700, 'desktop-play-after-live-resize.png')]:
             app.resize(rw, rh)
             w, h, rows = app.shot(os.path.join(args.shots, name))
+            if is_tall(w, h):
+                edges = [rows[2][w // 2], rows[h - 3][w // 2], rows[h // 2][2], rows[h // 2][w - 3]]
+                tile = design_to_window(w, h, 86, 205)
+                patch = [rows[int(tile[1]) + dy][int(tile[0]) + dx] for dy in range(-6, 7, 3) for dx in range(-6, 7, 3)]
+                check('%dx%d: the running play screen fills the window, no bars, the first tile above the bottom edge' % (w, h),
+                      (w, h) == (rw, rh) and not any(is_bar(p) for p in edges) and
+                      any(p[0] > 220 and p[1] > 210 for p in patch), 'edges %s, tile %s' % (edges, patch[:5]))
+                continue
             fx, fy, fw, fh = frame_rect(w, h)
             inside = [rows[fy + fh // 2][fx + fw // 2], rows[fy + 3][fx + fw // 2], rows[fy + fh - 4][fx + fw // 2],
                       rows[fy + fh // 2][fx + 3], rows[fy + fh // 2][fx + fw - 4]]

@@ -4,8 +4,9 @@
 // gesture waking Web Audio, the category screen, solving a level by its tiles, the completion
 // panel and the 10 coins, the word said (and again on the picture; "Say the words" from the
 // menu), the sound toggle, the rewarded video's 100 coins, progress kept across
-// a reload, the back key, the page being hidden and shown, the letterboxed frame in windows of
-// every shape and live resizes, keyboard play, the title running while the files it does not need
+// a reload, the back key, the page being hidden and shown, the letterboxed frame (and the tall
+// layout of narrow portrait windows) in windows of every shape and live resizes, a phone's page
+// in its tall layout (phone_journey.mjs), keyboard play, the title running while the files it does not need
 // are held back (a tap waits for them), and a damaged settings item being set aside; then the
 // offline journey (offline_journey.mjs: installed page, offline play, progress files, a new
 // build). Screenshots of each step go to the shots folder. Prints one line per check and, last, "web: N passed, M failed".
@@ -19,6 +20,7 @@ import {
   letterbox, onScreen, pixelAt, progressText, require_, results, spellAnswer, StepFailed,
 } from './game_page.mjs';
 import { offlineJourney } from './offline_journey.mjs';
+import { phoneJourney } from './phone_journey.mjs';
 
 const [url, shotsDir] = process.argv.slice(2);
 if (!url || !shotsDir) {
@@ -251,7 +253,8 @@ async function journey(browser) {
           `${restoredColours} colours`);
 
     // The canvas fills the window at the device's pixel ratio; the game's whole 768 x 1024 frame
-    // sits in it at the largest size that fits, centred, wide or narrow.
+    // sits in it at the largest size that fits, centred, in a wide window; a window narrower
+    // than 3:4 is filled by the tall layout (768 units across, taller than 1024).
     for (const [w, h] of [[1000, 700], [360, 800]]) {
       await game.page.setViewportSize({ width: w, height: h });
       const frame = [w * 2, h * 2];
@@ -260,12 +263,14 @@ async function journey(browser) {
         const r = document.getElementById('canvas').getBoundingClientRect();
         return [r.left, r.top, r.width, r.height];
       });
-      const want = letterbox(frame);
+      const tall = w * 4 < h * 3;
+      const want = tall ? [0, 0, frame[0], frame[1]] : letterbox(frame);
+      const height = tall ? 768 * h / w : 1024;
       const [vx, vy, vw, vh] = s.view.viewport;
-      check(`a ${w}x${h} window gets a canvas of ${frame[0]}x${frame[1]} pixels, the frame ${want[2]}x${want[3]} centred`,
+      check(`a ${w}x${h} window gets a canvas of ${frame[0]}x${frame[1]} pixels, the game ${want[2]}x${want[3]}${tall ? ' (tall)' : ' centred'}`,
             rect[0] === 0 && rect[1] === 0 && rect[2] === w && rect[3] === h &&
             [vx, vy, vw, vh].every((v, i) => Math.abs(v - want[i]) <= 1) &&
-            s.view.visible[0] === 768 && s.view.visible[1] === 1024,
+            s.view.visible[0] === 768 && Math.abs(s.view.visible[1] - height) < 0.5,
             `canvas ${rect.join(',')}, viewport ${s.view.viewport}, visible ${s.view.visible}`);
     }
     await game.shot('10-narrow-window.png');
@@ -285,7 +290,7 @@ async function journey(browser) {
 }
 
 // The frame in windows of every shape, one CSS pixel a device pixel: the play screen at 768x1024,
-// resized live to 1920x1080 and 1080x1920 and back, always whole, never stretched, the bars in
+// resized live to 1920x1080 and 1080x1920 (filled by the tall layout) and back, always whole, never stretched, the bars in
 // the art's colour, a click on a bar doing nothing.
 async function framing(browser) {
   const context = await browser.newContext({ viewport: { width: 768, height: 1024 }, deviceScaleFactor: 1 });
@@ -306,7 +311,9 @@ async function framing(browser) {
       s = await game.state();
       const png = await game.shot(name + '.png');
       const [vx, vy, vw, vh] = s.view.viewport;
-      const want = letterbox([w, h]);
+      // Narrower than 3:4 the tall layout fills the window; else the frame is whole, centred.
+      const tall = w * 4 < h * 3;
+      const want = tall ? [0, 0, w, h] : letterbox([w, h]);
       // Every node the screen shows is inside the frame, and on the canvas where its box says.
       const shown = Object.entries(s.nodes).filter(([k, n]) => n && n.visible && n.opacity > 0 &&
                                                    /^(Letter_Tile|Letter_Home|Coin_Frame|Back_Btn|Name_Box)/.test(k));
@@ -316,9 +323,10 @@ async function framing(browser) {
       const bars = w * 3 > h * 4 ? [pixelAt(png, vx / 2, h / 2), pixelAt(png, w - 1 - vx / 2, h / 2)]
                                  : [pixelAt(png, w / 2, vy / 2), pixelAt(png, w / 2, h - 1 - vy / 2)];
       const barred = vx > 0 || vy > 0;
-      check(`${w}x${h}: the running play screen is whole in a ${want[2]}x${want[3]} frame, centred`,
+      check(`${w}x${h}: the running play screen is whole in a ${want[2]}x${want[3]} ${tall ? 'tall layout' : 'frame, centred'}`,
             [vx, vy, vw, vh].every((v, i) => Math.abs(v - want[i]) <= 1) &&
-            s.view.visible[0] === 768 && s.view.visible[1] === 1024 && inside && shown.length >= 10 &&
+            s.view.visible[0] === 768 && (tall ? s.view.visible[1] > 1024 : s.view.visible[1] === 1024) &&
+            inside && shown.length >= 10 &&
             !isBar(onTile) && (!barred || bars.every(isBar)),
             `viewport ${s.view.viewport}, ${shown.length} nodes inside: ${inside}, tile pixel ${onTile}, bars ${JSON.stringify(bars)}`);
     }
@@ -498,6 +506,7 @@ if (!executablePath) {
   try {
     await journey(browser);
     await framing(browser);
+    await phoneJourney(browser, pageOptions);
     await laterFiles(browser);
     await damagedStore(browser);
     await secondTab(browser);

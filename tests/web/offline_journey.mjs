@@ -171,7 +171,7 @@ export async function offlineJourney(launch, browser, { url, shotsDir, served, s
     check('the manifest: names, standalone, portrait, colours of the art, start and scope',
           m.name && m.short_name === 'picname' && m.short_name.length <= 12 && m.display === 'standalone' &&
           m.orientation === 'portrait' && m.start_url === './' && m.scope === './' &&
-          m.theme_color === '#2f9ff0' && m.background_color === '#2f9ff0' && manifest.theme === m.theme_color,
+          m.theme_color === '#3e30a1' && m.background_color === '#2f9ff0' && manifest.theme === m.theme_color,
           JSON.stringify(m));
     check('its icons are PNGs of the sizes they declare, 192 and 512 among them, and a maskable one',
           iconOk.every(Boolean) && sizes.includes('192x192') && sizes.includes('512x512') &&
@@ -232,10 +232,14 @@ export async function offlineJourney(launch, browser, { url, shotsDir, served, s
     }
     check('the menu button sits at the frame\'s top-left edge, over none of the screen\'s controls',
           button[0] <= 10 && button[1] <= 10 && hits.length === 0, `button ${button}, under it: ${hits.join(', ')}`);
-    // Wide and tall windows have letterbox bars: the button moves into the one at the top left.
+    // A wide window has letterbox bars: the button moves into the one at the top left. A window
+    // narrower than 3:4 is filled by the tall layout, which leaves the button a row of its own
+    // across the top, over none of the game's controls.
     for (const [w, h] of [[1000, 700], [360, 800]]) {
       await game.page.setViewportSize({ width: w, height: h });
-      const t = await game.waitFor(`the view of a ${w}x${h} window`, (u) => u.view.frame[0] === w * 2 && u.view.frame[1] === h * 2);
+      const f = await game.waitFor(`the view of a ${w}x${h} window`, (u) => u.view.frame[0] === w * 2 && u.view.frame[1] === h * 2);
+      // The screen lays itself out for the new view on the next frame.
+      const t = await game.waitFor('two frames more', (u) => u.frame >= f.frame + 2);
       const placed = await game.page.evaluate(() => {
         const b = document.getElementById('progress-button').getBoundingClientRect();
         const c = document.getElementById('canvas').getBoundingClientRect();
@@ -246,6 +250,20 @@ export async function offlineJourney(launch, browser, { url, shotsDir, served, s
       const frame = [cl + vx * cw / t.view.frame[0], ct + vy * ch / t.view.frame[1]];
       frame.push(frame[0] + vw * cw / t.view.frame[0], frame[1] + vh * ch / t.view.frame[1]);
       const [bl, bt, br, bb] = placed.button;
+      if (w * 4 < h * 3) {
+        const row = 110 * w / 768;  // the host's row, kTallHostRow design units
+        const under = [];
+        for (const [name, n] of Object.entries(t.nodes)) {
+          if (!n || !n.visible || !onScreen(n.box, t) || n.box[2] > 0.6 * t.view.visible[0]) continue;
+          const a = await game.pagePoint(t, [n.box[0], n.box[1] + n.box[3], 0, 0]);
+          const b = await game.pagePoint(t, [n.box[0] + n.box[2], n.box[1], 0, 0]);
+          if (a.x < br && b.x > bl && a.y < bb && b.y > bt) under.push(name);
+        }
+        check(`in a ${w}x${h} window (the tall layout) the button, 44 px, sits in the row across the top, over none of the game's controls`,
+              bl < 20 && bt >= 0 && bb <= row + 0.5 && br - bl >= 44 && bb - bt >= 44 && under.length === 0,
+              `button ${placed.button.map(Math.round)}, row ${Math.round(row)} px, under it: ${under.join(', ')}`);
+        continue;
+      }
       const apart = br <= frame[0] || bl >= frame[2] || bb <= frame[1] || bt >= frame[3];
       check(`in a ${w}x${h} window the button sits in a letterbox bar, off the game's frame`, apart && bl < 20 && bt < 20,
             `button ${placed.button.map(Math.round)}, frame ${frame.map(Math.round)}`);
