@@ -55,8 +55,7 @@ constexpr int kFrameW = 384, kFrameH = 512;
 
 class ScreensTest : public ::testing::Test {
  protected:
-  ScreensTest(int frameW = kFrameW, int frameH = kFrameH, bool letterbox = false,
-              bool tall = false)
+  ScreensTest(int frameW = kFrameW, int frameH = kFrameH, bool letterbox = false, bool tall = false)
       : frameW_(frameW), frameH_(frameH), letterbox_(letterbox), tall_(tall) {}
   void SetUp() override {
     ASSERT_TRUE(data_.ok());
