@@ -289,9 +289,11 @@ void Director::stepTransition() {
 void Director::noticeViewChange() {
   if (view_ == nullptr) return;
   ViewState now{view_->getVisibleSize(), view_->isTall(), view_->getLayoutInsets()};
+  // The first frame tells them too: the view may have changed after a scene was set up and
+  // before any frame ran (a page's first layout). Screens laid out for the view do nothing.
   const bool changed =
-      hasViewState_ && !(now.visible == viewState_.visible && now.tall == viewState_.tall &&
-                         now.insets == viewState_.insets);
+      !hasViewState_ || !(now.visible == viewState_.visible && now.tall == viewState_.tall &&
+                          now.insets == viewState_.insets);
   viewState_ = now;
   hasViewState_ = true;
   if (!changed) return;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -571,6 +572,94 @@ TEST(GLViewLetterboxTest, DirectorHandsTheViewportAndBarColourToTheRenderer) {
   EXPECT_EQ(renderer.seen, (std::vector<int>{0, 0, 1080, 1920}));
   EXPECT_EQ(renderer.bars.b, 0);
   d->setRenderer(nullptr);
+  engine::Director::reset();
+}
+
+// The tall layout fills a frame narrower than the design's shape: the design's width across it,
+// one scale, no bars; 3:4 and wider frames keep the letterbox; off, nothing changes. The
+// device's insets count only while tall, in design units, below the host's row.
+TEST(GLViewTallTest, NarrowFramesAreFilledAndWiderOnesLetterboxed) {
+  struct Case {
+    Size frame;
+    bool tall;
+    float visibleHeight;
+  };
+  const Case cases[] = {
+      {Size(390, 844), true, 768.0f * 844 / 390},
+      {Size(1080, 1920), true, 1365.333f},
+      {Size(820, 1180), true, 768.0f * 1180 / 820},
+      {Size(768, 1024), false, 1024},
+      {Size(1920, 1080), false, 1024},
+  };
+  engine::Director::reset();
+  View::setLetterbox(true);
+  View::setTallLayout(true, 110);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frame.width << "x" << c.frame.height);
+    View* view = View::createWithFrameSize("test", c.frame);
+    view->setDesignResolutionSize(768, 1024, ResolutionPolicy::FIXED_HEIGHT);
+    EXPECT_EQ(view->isTall(), c.tall);
+    EXPECT_FLOAT_EQ(view->getVisibleSize().width, 768);
+    EXPECT_NEAR(view->getVisibleSize().height, c.visibleHeight, 0.01f);
+    EXPECT_FLOAT_EQ(view->getScaleX(), view->getScaleY());
+    if (c.tall) {
+      EXPECT_EQ(view->getViewportRect().size, c.frame);
+      view->setSafeAreaInsets(
+          engine::EdgeInsets{47 * view->getScaleY(), 0, 34 * view->getScaleY(), 0});
+      const engine::EdgeInsets in = view->getLayoutInsets();
+      EXPECT_NEAR(in.top, 47 + 110, 1e-3f);
+      EXPECT_NEAR(in.bottom, 34, 1e-3f);
+    } else {
+      EXPECT_FLOAT_EQ(view->getLayoutInsets().top, 0);
+    }
+  }
+  // Nonsense insets are nothing.
+  View* view = View::createWithFrameSize("test", Size(390, 844));
+  view->setDesignResolutionSize(768, 1024, ResolutionPolicy::FIXED_HEIGHT);
+  view->setSafeAreaInsets(engine::EdgeInsets{-5, std::nanf(""), 1e30f, 0});
+  EXPECT_FLOAT_EQ(view->getLayoutInsets().top, 110);
+  EXPECT_FLOAT_EQ(view->getLayoutInsets().right, 0);
+  EXPECT_LE(view->getLayoutInsets().bottom, view->getVisibleSize().height / 3);
+  View::setTallLayout(false);
+  EXPECT_FALSE(view->isTall());
+  EXPECT_EQ(view->getVisibleSize(), Size(768, 1024));
+  View::setLetterbox(false);
+  engine::Director::reset();
+}
+
+// Scenes hear of a change of the view on the next frame, once; and on the first frame, for a
+// view that changed after they were set up.
+TEST(GLViewTallTest, ScenesHearOfAViewChangeOnTheNextFrame) {
+  class Listening : public engine::Node {
+   public:
+    void onViewChanged() override { ++heard; }
+    int heard = 0;
+  };
+  engine::Director::reset();
+  engine::Director* d = engine::Director::getInstance();
+  View::setLetterbox(true);
+  View::setTallLayout(true, 0);
+  View* view = View::createWithFrameSize("test", Size(768, 1024));
+  view->setDesignResolutionSize(768, 1024, ResolutionPolicy::FIXED_HEIGHT);
+  d->setView(view);
+  engine::Scene* scene = engine::Scene::create();
+  auto* node = engine::createWithInit<Listening>();
+  scene->addChild(node);
+  d->runWithScene(scene);
+  view->setFrameSize(Size(390, 844));
+  d->mainLoop(1.0f / 60);
+  EXPECT_EQ(node->heard, 1);
+  d->mainLoop(1.0f / 60);
+  EXPECT_EQ(node->heard, 1);
+  view->setFrameSize(Size(1920, 1080));
+  view->setFrameSize(Size(844, 390));
+  d->mainLoop(1.0f / 60);
+  EXPECT_EQ(node->heard, 2) << "two changes between frames are one";
+  view->setFrameSize(Size(1000, 700));  // the same 3:4 frame, letterboxed: nothing to hear
+  d->mainLoop(1.0f / 60);
+  EXPECT_EQ(node->heard, 2);
+  View::setTallLayout(false);
+  View::setLetterbox(false);
   engine::Director::reset();
 }
 

@@ -169,7 +169,8 @@ export async function phoneJourney(browser, pageOptions) {
     check('NEXT by touch after the turns opens the next level', true);
     check('no page errors on the phone', game.errors.length === 0, game.errors.join(' | '));
   } catch (e) {
-    check('phone run ended', false, e instanceof StepFailed ? e.message : (e.stack || String(e)));
+    const logs = game.eventsOf('log').slice(-8).map((x) => x.text).join(' | ');
+    check('phone run ended', false, (e instanceof StepFailed ? e.message : (e.stack || String(e))) + '; last log lines: ' + logs);
     await game.shot('phone-failure.png').catch(() => {});
   } finally {
     await context.close();
