@@ -233,6 +233,7 @@ int runWindow(engine::DesktopOptions options) {
   // The words are said, unless the player has turned them off.
   game::setVoiceHost(true);
   game::setSayTheWords(choice.words());
+  if (!choice.words()) engine::log("host: say the words off");
   host::SoundToggle sound(&mute, [&choice](bool muted) { choice.writeMuted(muted); });
   sound.install();
   options.soundFront = &mute;

@@ -292,6 +292,9 @@ def main():
               off == 'muted 0\nwords 0\n' and on == 'muted 0\nwords 1\n' and
               'host: say the words off' in app.text() and 'host: say the words on' in app.text(),
               repr((off, on)))
+        # Off again: the next start keeps them off.
+        app.key('ctrl+s')
+        time.sleep(0.5)
 
         # Escape leaves the play screen, then the category screen; on the title it quits the app.
         app.key('Escape')
@@ -317,6 +320,7 @@ def main():
         geometry = app.geometry()
         check('without --size the window opens as it was left',
               geometry == (int(kept[0]), int(kept[1]), 768, 1024), '%s, kept %s' % (geometry, kept))
+        check('the words stay off from the last run', 'host: say the words off' in app.text())
         icon = subprocess.run(['xprop', '-id', app.wid, '_NET_WM_ICON'], stdout=subprocess.PIPE,
                               timeout=30).stdout.decode()[:60]
         check('the window has our 64 px icon', re.search(r'64 x 64|= *64, 64,', icon) is not None, icon)
