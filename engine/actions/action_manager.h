@@ -23,6 +23,8 @@ class ActionManager {
   void removeAll();
 
  private:
+  // Actions are retained by hand, not RefPtr: removal during a step only marks an entry, and a
+  // removed action is released only once the list is compacted.
   struct Entry {
     Action* action;
     Node* target;

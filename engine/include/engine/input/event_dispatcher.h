@@ -85,6 +85,8 @@ class EventDispatcher {
   // Drops claims of listeners that left and releases them once no dispatch is running.
   void compact();
   void dropTouch(int id);
+  // Retained by hand, not RefPtr: callbacks may remove listeners and end touches mid-dispatch,
+  // so what leaves these lists is released only once they are consistent again.
   std::vector<EventListener*> listeners_;              // retained
   std::map<int, Touch*> touches_;                      // active touches by id (retained)
   std::map<int, std::vector<EventListener*>> claims_;  // listeners that claimed each touch

@@ -194,6 +194,8 @@ class Node : public Ref {
   void insertChild(Node* child, int z);
 
   Node* parent_ = nullptr;
+  // Retained by hand, not RefPtr: a child leaves the list, then gets onExit and loses its parent,
+  // and only then is released.
   std::vector<Node*> children_;
   bool childrenDirty_ = false;
   int localZOrder_ = 0;
