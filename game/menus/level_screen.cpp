@@ -35,6 +35,7 @@ constexpr double kContentFactor = 1.85;
 constexpr float kPulse = 0.9f;
 // The packs' play buttons (70 units tall) in the tall layout: 95 units, for a finger.
 constexpr float kPlayFinger = 1.36f;
+constexpr float kTallListMargin = 20;
 
 }  // namespace
 
@@ -164,12 +165,17 @@ void Level_Screen::placeNodes() {
 
   // The view stops below the heading row; sizes are worked out in double and kept as float. In
   // the tall layout it reaches from the bottom margin to the heading, and the list is never
-  // shorter than the view: what the phone's list holds, then room above it.
+  // shorter than the view: the packs close below its top, then room above them.
   double viewHeight = static_cast<double>(Visible_Size.height) / kViewDivisor;
   double listHeight = viewHeight * kContentFactor;
   float listLift = 0;
   if (Tall_Layout) {
-    const double content = kDesignHeight / kViewDivisor * kContentFactor;
+    // The packs from kTallListMargin below the list's top (the phone's list leaves 57 units).
+    float top = 0;
+    for (int i = 0; i < 5; ++i) {
+      top = std::max(top, categoryRow(i + 1).list_y + Pack_Btns_[i]->getContentSize().height / 2);
+    }
+    const double content = static_cast<double>(top) + kTallListMargin;
     viewHeight =
         designPoint(0, static_cast<float>(kDesignHeight / kViewDivisor)).y - designPoint(0, 0).y;
     listHeight = std::max(viewHeight, content);

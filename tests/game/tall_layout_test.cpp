@@ -266,8 +266,8 @@ TEST_P(TallLayoutScreensTest, EveryScreenFitsWithoutStretchingAndFingersFit) {
 INSTANTIATE_TEST_SUITE_P(Screens, TallLayoutScreensTest,
                          ::testing::Values(Frame{390, 844, true}, Frame{360, 780, true},
                                            Frame{412, 915, true}, Frame{1080, 1920, true},
-                                           Frame{820, 1180, true}, Frame{768, 1024, false},
-                                           Frame{1920, 1080, false}),
+                                           Frame{820, 1180, true}, Frame{760, 1020, true},
+                                           Frame{768, 1024, false}, Frame{1920, 1080, false}),
                          [](const ::testing::TestParamInfo<Frame>& info) {
                            return std::to_string(info.param.width) + "x" +
                                   std::to_string(info.param.height);
