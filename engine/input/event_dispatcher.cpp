@@ -102,11 +102,59 @@ size_t EventDispatcher::listenerCountForTarget(const Node* node) const {
 }
 
 void EventDispatcher::queueTouch(TouchPhase phase, int id, const Vec2& viewPoint) {
-  queue_.push_back({false, phase, id, viewPoint, KeyCode::KEY_NONE, false});
+  queue_.push_back({false, false, phase, id, viewPoint, KeyCode::KEY_NONE, false, 0});
 }
 
 void EventDispatcher::queueKey(KeyCode key, bool pressed) {
-  queue_.push_back({true, TouchPhase::Began, 0, Vec2(), key, pressed});
+  queue_.push_back({true, false, TouchPhase::Began, 0, Vec2(), key, pressed, 0});
+}
+
+void EventDispatcher::queueScroll(const Vec2& viewPoint, float notches) {
+  queue_.push_back(
+      {false, true, TouchPhase::Began, 0, viewPoint, KeyCode::KEY_NONE, false, notches});
+}
+
+void EventDispatcher::dispatchScroll(const Vec2& viewPoint, float notches) {
+  if (!enabled_ || !(notches == notches) || notches == 0) return;  // NaN or nothing: no scroll
+  Touch* probe = Touch::create(-1, viewPoint);
+  if (probe == nullptr) return;
+  probe->retain();
+  ++dispatching_;
+  std::vector<EventListener*> listeners =
+      sortedListeners(static_cast<int>(EventListener::Type::TouchOneByOne));
+  for (EventListener* listener : listeners) {
+    if (!isActive(listener)) continue;
+    auto* l = static_cast<EventListenerTouchOneByOne*>(listener);
+    if (l->onScroll && l->onScroll(probe, notches)) break;
+  }
+  releaseAll(listeners);
+  --dispatching_;
+  compact();
+  probe->release();
+}
+
+bool EventDispatcher::takesTapAt(const Vec2& viewPoint) {
+  if (!enabled_) return false;
+  Touch* probe = Touch::create(-1, viewPoint);
+  if (probe == nullptr) return false;
+  probe->retain();
+  ++dispatching_;
+  bool takes = false;
+  std::vector<EventListener*> listeners =
+      sortedListeners(static_cast<int>(EventListener::Type::TouchOneByOne));
+  for (EventListener* listener : listeners) {
+    if (!isActive(listener)) continue;
+    auto* l = static_cast<EventListenerTouchOneByOne*>(listener);
+    if (l->takesTapAt && l->takesTapAt(probe)) {
+      takes = true;
+      break;
+    }
+  }
+  releaseAll(listeners);
+  --dispatching_;
+  compact();
+  probe->release();
+  return takes;
 }
 
 void EventDispatcher::dispatchQueued() {
@@ -116,6 +164,8 @@ void EventDispatcher::dispatchQueued() {
   for (const Queued& q : queued) {
     if (q.isKey) {
       dispatchKey(q.key, q.pressed);
+    } else if (q.isScroll) {
+      dispatchScroll(q.point, q.notches);
     } else {
       dispatchTouch(q.phase, q.id, q.point);
     }

@@ -52,6 +52,7 @@ bool Button::initWithImages(const std::string& normalImage, const std::string& p
   listener_->onTouchMoved = [this](Touch* t, Event*) { onMoved(t); };
   listener_->onTouchEnded = [this](Touch* t, Event*) { onEnded(t); };
   listener_->onTouchCancelled = [this](Touch* t, Event*) { onCancelled(t); };
+  listener_->takesTapAt = [this](Touch* t) { return hitTest(t->getLocation()); };
   if (EventDispatcher* dispatcher = getEventDispatcher()) {
     dispatcher->addEventListenerWithSceneGraphPriority(listener_, this);
   }

@@ -86,6 +86,12 @@ bool ScrollView::init() {
   listener_->onTouchCancelled = [this](Touch* t, Event*) {
     interceptTouch(TouchPhase::Cancelled, t->getId(), t->getLocation());
   };
+  listener_->onScroll = [this](Touch* t, float notches) {
+    const Vec2 p = t->getLocation();
+    if (!touchEnabled_ || !ancestorsVisible() || !isInsideView(p)) return false;
+    scrollByNotches(notches);
+    return true;
+  };
   if (EventDispatcher* dispatcher = getEventDispatcher()) {
     dispatcher->addEventListenerWithSceneGraphPriority(listener_, this);
   }
@@ -261,6 +267,15 @@ bool ScrollView::interceptTouch(TouchPhase phase, int touchId, const Vec2& world
     }
   }
   return false;
+}
+
+void ScrollView::scrollByNotches(float notches) {
+  if (trackedTouch_ != -1 || !touchEnabled_) return;
+  velocity_ = 0;  // a wheel turned during a glide takes over from it
+  // The content moves up (towards its bottom end) as the wheel turns towards the player.
+  float raw = rawFromShown(inner_->getPositionY()) + notches * wheelStep_;
+  if (!bounceEnabled_) raw = std::min(std::max(raw, getTopEndY()), getBottomEndY());
+  setInnerY(shownFromRaw(raw));
 }
 
 void ScrollView::update(float dt) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/announce.h"
 #include "engine/director/director.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/event_listener.h"
@@ -154,6 +155,25 @@ void Screen_Layer::listenToKeys() {
   getEventDispatcher()->addEventListenerWithSceneGraphPriority(playKeys, keyNode_);
 }
 
+bool Screen_Layer::shownAlone() const {
+  engine::Director* director = engine::Director::getInstance();
+  return !director->isTransitionRunning() && getParent() == director->getRunningScene();
+}
+
+void Screen_Layer::announceOnceShown(const std::string& text) {
+  if (!engine::isAnnouncing()) return;
+  shownText_ = text;
+  announceWhenShown();
+}
+
+void Screen_Layer::announceWhenShown() {
+  if (shownAlone()) {
+    engine::announce(shownText_);
+  } else {
+    scheduleOnce([this](float) { announceWhenShown(); }, 0.0f, "announce_shown");
+  }
+}
+
 bool Screen_Layer::takesTaps() const { return touches_ != nullptr && !touches_->isPaused(); }
 
 void Screen_Layer::playKey(engine::KeyCode key) {
@@ -194,6 +214,9 @@ void Screen_Layer::listenToTouches() {
   };
   touches->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) {
     onTouchEnded(touch, event);
+  };
+  touches->takesTapAt = [this](engine::Touch* touch) {
+    return tapActsAt(convertTouchToNodeSpace(touch));
   };
   getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
   touches_ = touches;

@@ -4,6 +4,8 @@
 // engine's listeners.
 #pragma once
 
+#include <string>
+
 #include "engine/core/geometry.h"
 #include "engine/director/view.h"
 #include "engine/input/key_code.h"
@@ -65,8 +67,15 @@ class Screen_Layer : public engine::Layer {
   virtual KeyTiming keyTiming(engine::KeyCode /*key*/) const {
     return takesTaps() ? KeyTiming::Now : KeyTiming::Never;
   }
+  // Whether a tap at the point (the layer's coordinates) would act now: hosts with a pointer show
+  // a hand there. None by default (buttons of the engine answer for themselves).
+  virtual bool tapActsAt(const engine::Vec2& /*point*/) const { return false; }
   // Whether the screen's touch listener is asked now (not paused).
   bool takesTaps() const;
+  // Announces what the screen shows (engine/core/announce.h) once it is shown and takes input:
+  // at once, or when the fade that brings it in has ended, so that a key pressed on hearing it
+  // is not lost. Nothing without an announcement sink.
+  void announceOnceShown(const std::string& text);
   // Whether letter keys are letters on this screen now (a play screen in play input).
   virtual bool takesLetters() const { return false; }
   // The point a key-standing-for-a-tap touches: the centre of the part of the node's box that
@@ -121,6 +130,9 @@ class Screen_Layer : public engine::Layer {
 
  private:
   void playKey(engine::KeyCode key);
+  bool shownAlone() const;
+  void announceWhenShown();
+  std::string shownText_;  // waiting for the fade to end
   void retryHeldKey();
 
   engine::EventListener* touches_ = nullptr;  // owned by the dispatcher

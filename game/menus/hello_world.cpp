@@ -52,7 +52,7 @@ bool HelloWorld::init() {
   listenToTouches();
 
   scheduleOnce([this](float dt) { load_btn(dt); }, 1.0f, "load_btn");
-  engine::announce("picname: Name the Picture! PLAY: Enter.");
+  announceOnceShown("picname: Name the Picture! PLAY: Enter.");
   return true;
 }
 
@@ -94,6 +94,10 @@ Screen_Layer::KeyTiming HelloWorld::keyTiming(engine::KeyCode key) const {
   // Below the screen until load_btn, then rising.
   const bool coming = isScheduled("load_btn") || Play_Btn->getNumberOfRunningActions() > 0;
   return coming ? KeyTiming::Later : KeyTiming::Never;
+}
+
+bool HelloWorld::tapActsAt(const engine::Vec2& point) const {
+  return Play_Btn->getBoundingBox().containsPoint(point);
 }
 
 void HelloWorld::pressAtTouch() {

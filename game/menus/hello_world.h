@@ -49,6 +49,7 @@ class HelloWorld : public Screen_Layer {
   KeyTiming keyTiming(engine::KeyCode key) const override;
   // Each node where it is going: the title dropped in, the play button risen once load_btn ran.
   void layOutAgain() override;
+  bool tapActsAt(const engine::Vec2& point) const override;
 
  private:
   // The touch-down at Touch_Location: a press on the play button clicks, pulses and leaves.

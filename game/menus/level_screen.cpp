@@ -61,7 +61,7 @@ bool Level_Screen::init() {
   return true;
 }
 
-void Level_Screen::announce() const {
+void Level_Screen::announce() {
   if (!engine::isAnnouncing()) return;
   std::string text = engine::stringFormat("PACKS, %d coins.", COIN_STORE);
   for (int i = 0; i < kCategoryCount; ++i) {
@@ -69,7 +69,7 @@ void Level_Screen::announce() const {
     text += engine::stringFormat(" %s, %d of %d, key %d.", row.category, *row.progress - 1,
                                  *row.level_count, i + 1);
   }
-  engine::announce(text);
+  announceOnceShown(text);
 }
 
 void Level_Screen::addBackdrop() {
@@ -95,6 +95,8 @@ void Level_Screen::addPackList() {
   Pack_Scroll->setBounceEnabled(true);
   Pack_Scroll->setTouchEnabled(true);
   Pack_Scroll->setScrollBarEnabled(false);
+  // A wheel's notch moves the list by a third of a pack card (cards are 300 design units apart).
+  Pack_Scroll->setWheelStep(100 * Scale_Y);
   Pack_Scroll->setClippingEnabled(true);
   addChild(Pack_Scroll, 3);
 

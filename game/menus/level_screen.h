@@ -73,7 +73,7 @@ class Level_Screen : public Screen_Layer {
   void addPackList();
   void addHeading();
   // What the screen shows, for a host that reads it out: the heading, the balance, each card.
-  void announce() const;
+  void announce();
   // Scale to 0.9 of the button's scale and back, 0.2 s each way.
   void pressPulse(engine::Node* button, float factor = 1.0f) const;
   // Places and scales every node for the view the screen reads.

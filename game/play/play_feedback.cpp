@@ -60,14 +60,14 @@ void Play_Screen::announceCoins(const char* what, int change) {
                                         change < 0 ? -change : change, COIN_STORE));
 }
 
-void Play_Screen::announceLevel() const {
+void Play_Screen::announceLevel() {
   if (!engine::isAnnouncing()) return;
   const Category_Row& r = row();
   std::string tiles;
   for (int i = 0; i < kTiles; ++i) {
     tiles += engine::stringFormat(i == 0 ? "%c" : ", %c", Pool_Letters[i]);
   }
-  engine::announce(engine::stringFormat(
+  announceOnceShown(engine::stringFormat(
       "%s, level %d of %d, %d letters. Tiles: %s. %d coins. Type the letters; Backspace takes the "
       "last one back. Hints: 1 removes the wrong letters for %d coins, 2 shows the name for %d "
       "coins, 3 for more coins.",

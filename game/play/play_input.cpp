@@ -15,10 +15,36 @@ using engine::Color3B;
 
 // A node of no extent (a closed pop-up shrunk to scale 0) is never hit: with edges included, its
 // empty box would otherwise still "contain" the one point it sits on.
-bool Play_Screen::hits(const engine::Node* node) const {
+bool Play_Screen::hitsAt(const engine::Node* node, const engine::Vec2& point) {
   if (node == nullptr) return false;
   engine::Rect box = node->getBoundingBox();
-  return box.size.width > 0 && box.size.height > 0 && box.containsPoint(Touch_Location);
+  return box.size.width > 0 && box.size.height > 0 && box.containsPoint(point);
+}
+
+bool Play_Screen::tapActsAt(const engine::Vec2& point) const {
+  if (leaving_) return false;
+  if (!Input_Open) {
+    for (const engine::Node* button :
+         {static_cast<const engine::Node*>(Next_Btn), static_cast<const engine::Node*>(Home_Btn),
+          static_cast<const engine::Node*>(Popup_Yes_Btn),
+          static_cast<const engine::Node*>(Popup_No_Btn),
+          static_cast<const engine::Node*>(Popup_Ok_Btn)}) {
+      if (hitsAt(button, point)) return true;
+    }
+    return false;
+  }
+  if (hitsAt(Back_Btn, point) || (Name_Hint_Ready && hitsAt(Name_Hint_Btn, point)) ||
+      (Remove_Char_Ready && hitsAt(Remove_Char_Btn, point)) ||
+      (hitsAt(Coin_Frame, point) && !isScheduled("GET_HINT"))) {
+    return true;
+  }
+  for (int i = 0; i < kTiles; ++i) {
+    if ((Letter_State[i] == kInPool || Letter_State[i] == kPlaced) &&
+        hitsAt(Letter_Tile[i], point)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void Play_Screen::pressFeedback(engine::Node* button) {

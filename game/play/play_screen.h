@@ -133,6 +133,8 @@ class Play_Screen : public Screen_Layer {
   // the hint pop-up opens, wait until it takes taps; other keys act only while it does.
   KeyTiming keyTiming(engine::KeyCode key) const override;
   bool takesLetters() const override { return Input_Open && !leaving_; }
+  // What dispatchPlayInput or dispatchPopupInput would act on at the point.
+  bool tapActsAt(const engine::Vec2& point) const override;
 
  private:
   // Which pop-up is open or opening, for laying the screen out again.
@@ -159,7 +161,8 @@ class Play_Screen : public Screen_Layer {
                             int z);
   engine::Label* addLabel(const std::string& text, float fontSize, const engine::Vec2& pos, int z,
                           const engine::Color3B& color);
-  bool hits(const engine::Node* node) const;
+  bool hits(const engine::Node* node) const { return hitsAt(node, Touch_Location); }
+  static bool hitsAt(const engine::Node* node, const engine::Vec2& point);
   void pressFeedback(engine::Node* button);
   void playEffect(const char* file) const;
   // Says the answer (its voice file, as an effect) where the host has voices and the player wants
@@ -194,7 +197,7 @@ class Play_Screen : public Screen_Layer {
   void showWrong();
   void stepFeedback(float dt);
   void setRowDrawOffset(float dx);
-  void announceLevel() const;
+  void announceLevel();
   static void announceCoins(const char* what, int change);
 
   const Category_Row* row_;

@@ -242,6 +242,7 @@ int runWindow(engine::DesktopOptions options) {
   // An untouched screen costs next to nothing: frames that would show the same are not drawn.
   options.skipUnchangedFrames = true;
   options.onTouchDown = [&sound](const engine::Vec2& p) { return sound.touchDown(p); };
+  options.hostControlAt = [&sound](const engine::Vec2& p) { return sound.isOver(p); };
   options.onKeyDown = [&sound, &choice](engine::KeyCode key, bool ctrl) {
     return sound.keyDown(key, ctrl) || sayWordsKey(key, ctrl, choice);
   };

@@ -63,12 +63,16 @@ void SoundToggle::toggle() {
   if (save_) save_(sound_->isMuted());
 }
 
-bool SoundToggle::touchDown(const engine::Vec2& viewPoint) {
+bool SoundToggle::isOver(const engine::Vec2& viewPoint) const {
   engine::Director* director = engine::Director::getInstance();
   engine::View* view = director->getView();
   if (view == nullptr || !view->isInViewport(viewPoint)) return false;
   engine::Vec2 p = director->convertToGL(viewPoint);
-  if (!hitRect().containsPoint(p)) return false;
+  return hitRect().containsPoint(p);
+}
+
+bool SoundToggle::touchDown(const engine::Vec2& viewPoint) {
+  if (!isOver(viewPoint)) return false;
   toggle();
   return true;
 }

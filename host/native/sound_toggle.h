@@ -28,6 +28,8 @@ class SoundToggle {
   // A touch-down at a view point (pixels, origin top left): true when it hit the icon, which
   // toggles the sound; the game must not see that touch.
   bool touchDown(const engine::Vec2& viewPoint);
+  // Whether a touch-down at the view point would hit the icon (the pointer shows a hand there).
+  bool isOver(const engine::Vec2& viewPoint) const;
   // A key press: true when it was the sound toggle's (M or Ctrl+M, as above).
   bool keyDown(engine::KeyCode key, bool ctrl);
   void toggle();

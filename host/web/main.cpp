@@ -1,11 +1,13 @@
 // picname in the browser: creates the game's application object, opens the web platform (canvas,
-// WebGL, local storage, Web Audio), puts the page's state recorder in front of the sound engine
-// and launches; the browser then runs the frame loop. Exports picname_state() for the page.
+// WebGL, local storage, Web Audio), puts the page's state recorder in front of the sound engine,
+// hands the screens' announcements to the page's live region and launches; the browser then runs
+// the frame loop. Exports picname_state() for the page.
 #include <emscripten.h>
 
 #include <string>
 
 #include "engine/audio/muting_sound_engine.h"
+#include "engine/core/announce.h"
 #include "engine/core/log.h"
 #include "engine/director/application.h"
 #include "engine/director/view.h"
@@ -55,6 +57,19 @@ EM_JS(int, picname_verbose_requested, (), {
 });
 // clang-format on
 
+// The screens' announcements go to the page's live region (index.html), which screen readers
+// speak.
+// clang-format off
+EM_JS(void, picname_announce, (const char* text), {
+  if (typeof Module.onPicnameAnnounce === 'function') Module.onPicnameAnnounce(UTF8ToString(text));
+});
+// clang-format on
+
+class PageAnnouncer : public engine::AnnounceSink {
+ public:
+  void announce(const std::string& text) override { picname_announce(text.c_str()); }
+};
+
 }  // namespace
 
 // "Say the words" from the page's menu: 1 on, 0 off; kept at once. Returns the switch as it is
@@ -84,6 +99,7 @@ int main() {
   static host::SoundToggle sound(&mute, [](bool muted) { picname_keep_sound_choice(muted); });
   static engine::WebOptions options;
   options.onTouchDown = [](const engine::Vec2& p) { return sound.touchDown(p); };
+  options.hostControlAt = [](const engine::Vec2& p) { return sound.isOver(p); };
   options.onKeyDown = [](engine::KeyCode key, bool ctrl) { return sound.keyDown(key, ctrl); };
   // An untouched screen costs next to nothing: frames that would show the same are not drawn.
   options.skipUnchangedFrames = true;
@@ -101,6 +117,8 @@ int main() {
   // The words are said (their voices arrive after the other files; see later_files.js).
   game::setVoiceHost(true);
   game::setSayTheWords(picname_words_chosen_off() == 0);
+  static PageAnnouncer announcer;
+  engine::setAnnounceSink(&announcer);
   // The console is the player's too: the game's debug lines appear there only when asked for.
   state.setConsoleEcho(picname_verbose_requested() != 0);
   engine::setLogSink(&state);

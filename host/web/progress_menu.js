@@ -7,6 +7,9 @@
 // top-left edge, above the screens' own buttons; on a portrait screen narrower than 3:4 the game
 // fills the page (the tall layout) and leaves a row across the top for the page's own controls:
 // the button sits at its left end, below the phone's notch.
+// From the keyboard: Tab reaches the button, Enter or Space opens the menu on its first item,
+// the arrows, Home, End and Tab move through the items, Escape (or focus leaving) closes it and
+// Escape gives focus back to the button; none of those keys reaches the game meanwhile.
 (function () {
   'use strict';
   // 44 CSS px: a finger's size. ROW: the tall layout's row for the hosts' controls, in the
@@ -25,6 +28,8 @@
     ' border: 0; border-radius: 6px; background: #eef6ff; color: inherit; font: inherit;' +
     ' text-align: left; cursor: pointer; }' +
     '#progress-menu button:hover { background: #d8ecff; }' +
+    '#progress-menu button:focus-visible, #progress-button:focus-visible {' +
+    ' outline: 3px solid #2d2a6e; outline-offset: 1px; }' +
     '#progress-note { margin: 4px 2px 0; font-size: 13px; }' +
     '#progress-note:empty { display: none; }';
   document.head.appendChild(css);
@@ -34,19 +39,28 @@
   button.type = 'button';
   button.title = 'Progress';
   button.setAttribute('aria-label', 'Progress menu');
-  button.setAttribute('aria-haspopup', 'true');
+  button.setAttribute('aria-haspopup', 'menu');
+  button.setAttribute('aria-expanded', 'false');
+  button.setAttribute('aria-controls', 'progress-items');
   button.textContent = '\u2630';
+  // The panel holds the menu (its items only, as the role asks) and the note under it.
   var menu = document.createElement('div');
   menu.id = 'progress-menu';
-  menu.setAttribute('role', 'menu');
-  var save = document.createElement('button');
-  save.id = 'progress-save';
-  save.type = 'button';
-  save.textContent = 'Save progress to a file';
-  var load = document.createElement('button');
-  load.id = 'progress-load';
-  load.type = 'button';
-  load.textContent = 'Load progress from a file';
+  var items = document.createElement('div');
+  items.id = 'progress-items';
+  items.setAttribute('role', 'menu');
+  items.setAttribute('aria-label', 'Progress');
+  function item(id, text) {
+    var b = document.createElement('button');
+    b.id = id;
+    b.type = 'button';
+    b.setAttribute('role', 'menuitem');
+    b.textContent = text;
+    items.appendChild(b);
+    return b;
+  }
+  var save = item('progress-save', 'Save progress to a file');
+  var load = item('progress-load', 'Load progress from a file');
   var input = document.createElement('input');
   input.id = 'progress-file';
   input.type = 'file';
@@ -59,8 +73,10 @@
   words.setAttribute('role', 'menuitemcheckbox');
   var note = document.createElement('p');
   note.id = 'progress-note';
-  menu.append(save, load, words, input, note);
-  document.body.append(button, menu);
+  note.setAttribute('role', 'status');
+  items.appendChild(words);
+  menu.append(items, input, note);
+  (document.querySelector('main') || document.body).append(button, menu);
 
   var canvas = document.getElementById('canvas');
   // The game draws its 3:4 frame as large as fits, centred in the canvas; the rest are bars.
@@ -94,8 +110,10 @@
   if (window.ResizeObserver) new ResizeObserver(place).observe(canvas);
   else place();
 
+  function isOpen() { return menu.style.display === 'block'; }
   function open(show) {
     menu.style.display = show ? 'block' : 'none';
+    button.setAttribute('aria-expanded', show ? 'true' : 'false');
     if (show) {
       note.textContent = '';
       showWords();
@@ -112,23 +130,66 @@
   }
   words.addEventListener('click', function () { showWords(sayWords(sayWords(-1) ? 0 : 1)); });
   showWords(true);
+  function menuItems() { return Array.prototype.slice.call(items.querySelectorAll('[role^="menuitem"]')); }
+  // Keys on the button or in the menu are the page's: they never reach the game, whose keyboard
+  // listener on the window would take Enter or Space as its own and cancel the click they make.
+  var PAGE_KEYS = ['Enter', ' ', 'Escape', 'ArrowDown', 'ArrowUp', 'Home', 'End', 'Tab'];
+  function pageKeys(e) {
+    if (PAGE_KEYS.indexOf(e.key) >= 0) e.stopPropagation();
+  }
+  button.addEventListener('keyup', pageKeys);
+  menu.addEventListener('keyup', pageKeys);
+  button.addEventListener('keydown', function (e) {
+    pageKeys(e);
+    // A click from the keyboard opens the menu on its first item (below); the arrows too.
+    if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+      e.preventDefault();
+      open(true);
+      var all = menuItems();
+      all[e.key === 'ArrowUp' ? all.length - 1 : 0].focus();
+    }
+  });
+  menu.addEventListener('keydown', function (e) {
+    pageKeys(e);
+    var all = menuItems();
+    var at = all.indexOf(document.activeElement);
+    var to = -1;
+    if (e.key === 'ArrowDown') to = (at + 1) % all.length;
+    else if (e.key === 'ArrowUp') to = (at - 1 + all.length) % all.length;
+    else if (e.key === 'Home') to = 0;
+    else if (e.key === 'End') to = all.length - 1;
+    if (to >= 0) {
+      e.preventDefault();
+      all[to].focus();
+    }
+  });
+  // Focus moving out of the button and the menu (Tab past the last item, a click elsewhere)
+  // closes it.
+  menu.addEventListener('focusout', function (e) {
+    if (isOpen() && e.relatedTarget && !menu.contains(e.relatedTarget) && e.relatedTarget !== button) {
+      open(false);
+    }
+  });
   // Clicks on the menu never reach the game underneath.
   button.addEventListener('click', function (e) {
     e.stopPropagation();
-    open(menu.style.display !== 'block');
+    open(!isOpen());
+    // Opened from the keyboard (a click with no pointer): on its first item.
+    if (isOpen() && e.detail === 0) menuItems()[0].focus();
   });
   menu.addEventListener('click', function (e) { e.stopPropagation(); });
   ['mousedown', 'touchstart', 'pointerdown'].forEach(function (type) {
     button.addEventListener(type, function (e) { e.stopPropagation(); });
     menu.addEventListener(type, function (e) { e.stopPropagation(); });
   });
-  // Escape closes an open menu and goes no further, neither its press nor its release: the game
-  // would take it as its back key. (These capture listeners run before the game's own, on the
-  // window.)
+  // Escape closes an open menu, gives focus back to the button and goes no further, neither its
+  // press nor its release: the game would take it as its back key. (These capture listeners run
+  // before the game's own, on the window.)
   var closedByEscape = false;
   document.addEventListener('keydown', function (e) {
-    if (e.key !== 'Escape' || menu.style.display !== 'block') return;
+    if (e.key !== 'Escape' || !isOpen()) return;
     open(false);
+    button.focus();
     closedByEscape = true;
     e.stopPropagation();
     e.preventDefault();

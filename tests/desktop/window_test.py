@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The picname window app as a desktop player uses it, on a virtual X screen (run under xvfb-run,
-driven with xdotool, the window read with xwd): the answer typed on the keyboard completes the
-level, YES in the hint pop-up brings 100 coins from the host about 1.25 s later, the running
+driven with xdotool, the window read with xwd): a wheel notch scrolls the pack list a third of a
+card, the pointer is a hand over a tile and an arrow elsewhere, the answer typed on the keyboard
+completes the level, YES in the hint pop-up brings 100 coins from the host about 1.25 s later, the running
 play screen resized to 1920x1080 and back stays whole in its letterboxed 3:4 frame (a 1080x1920
 window is filled by the tall layout), Ctrl+M silences SDL's disk-audio output and the speaker
 icon brings the music back, Ctrl+S turns the words off and on, Escape on
@@ -170,6 +171,25 @@ def design_to_window(w, h, x, y):
     return fx + x * fw / 768.0, fy + (1024 - y) * fh / 1024.0
 
 
+def list_shift(a, b, x0=96, x1=672, y0=200, y1=700):
+    """How many pixels the picture in rows y0..y1 moved up from a to b (0..160), by the best match
+    of columns every 16 pixels; None when nothing matches well."""
+    best, best_err = None, None
+    cols = range(x0, x1, 16)
+    for shift in range(0, 161):
+        err, n = 0, 0
+        for y in range(y0, y1 - shift, 3):
+            ra, rb = a[y + shift], b[y]
+            for x in cols:
+                pa, pb = ra[x], rb[x]
+                err += abs(pa[0] - pb[0]) + abs(pa[1] - pb[1]) + abs(pa[2] - pb[2])
+                n += 1
+        err /= max(n, 1)
+        if best_err is None or err < best_err:
+            best, best_err = shift, err
+    return best if best_err is not None and best_err < 12 else None
+
+
 def pcm_rms(path, start, end):
     with open(path, 'rb') as f:
         f.seek(start)
@@ -196,13 +216,33 @@ def main():
         w, h, rows = app.shot(os.path.join(args.shots, 'desktop-title-768x1024.png'))
         check('the window is 768x1024 and shows the title', (w, h) == (768, 1024) and not is_bar(rows[512][384]))
 
-        # Enter is PLAY; 1 opens the Animal pack; the answer, from the log, typed on the keyboard.
+        # Enter is PLAY. On the packs, a notch of the mouse wheel moves the list a third of a pack
+        # card (100 design units, here 100 pixels), and the notch back returns it.
         app.key('Return')
         time.sleep(1.0)
+        xdo('mousemove', '--window', app.wid, 384, 600)
+        time.sleep(0.3)
+        before = app.shot(os.path.join(args.shots, 'desktop-packs.png'))[2]
+        xdo('click', '--window', app.wid, 5)
+        time.sleep(0.5)
+        after = app.shot(os.path.join(args.shots, 'desktop-packs-wheel.png'))[2]
+        moved = list_shift(before, after)
+        xdo('click', '--window', app.wid, 4)
+        time.sleep(0.8)
+        back = list_shift(before, app.shot(os.path.join(args.shots, 'desktop-packs-wheel-back.png'))[2])
+        check('a wheel notch scrolls the pack list by a third of a card: %s px, then back by %s' % (moved, back),
+              moved is not None and 90 <= moved <= 110 and back == 0)
+        # 1 opens the Animal pack; the answer, from the log, typed on the keyboard.
         app.key('1')
         app.wait_for('the level', lambda: re.search(r'Fetch Values are = ([A-Z]+)', app.text()))
         answer = re.findall(r'Fetch Values are = ([A-Z]+)', app.text())[-1]
         time.sleep(1.5)
+        # The pointer: a hand over a tile (the first of the pool), the arrow over the picture.
+        xdo('mousemove', '--window', app.wid, *[int(v) for v in design_to_window(768, 1024, 85, 220)])
+        app.wait_for('the hand over a tile', lambda: app.text().endswith('desktop: pointer hand\n'), 5)
+        xdo('mousemove', '--window', app.wid, *[int(v) for v in design_to_window(768, 1024, 384, 680)])
+        app.wait_for('the arrow over the picture', lambda: app.text().endswith('desktop: pointer arrow\n'), 5)
+        check('the pointer is a hand over a tile and an arrow over the picture', True)
         coins = app.coins()
         app.key(*answer.lower())
         app.wait_for('the completion', lambda: app.coins() == coins + 10, 8)

@@ -316,3 +316,65 @@ TEST_F(ScrollViewTest, AFingerOnAGlidingListStopsItWithoutClicking) {
 }
 
 }  // namespace
+
+// The wheel over the view: notches move the content by the wheel step, a touchpad's fractions by
+// their share of it, within the ends (clamped, or given and sprung back with bounce). Over
+// another part of the screen, or while a finger holds the content, the wheel does nothing.
+TEST_F(ScrollViewTest, WheelNotchesAndTouchpadFractionsScrollWithinTheEnds) {
+  struct Case {
+    const char* what;
+    bool bounce;
+    std::vector<float> notches;
+    float afterTurn;  // inner y right after the turns
+    float atRest;     // and once it has settled
+  } cases[] = {
+      {"one notch", false, {1}, -900, -900},
+      {"a touchpad's fine steps add up without steps", false, {0.25f, 0.25f, 0.1f}, -940, -940},
+      {"back up past the top end stops there", false, {1, -3}, -1000, -1000},
+      {"down past the bottom end stops there", false, {12}, 0, 0},
+      {"past the top with bounce gives, then springs back", true, {-1}, -1e9f, -1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scene->removeAllChildren();
+    ScrollView* v = addView(c.bounce);
+    v->setWheelStep(100);
+    run();
+    frames(1);
+    for (float n : c.notches)
+      director()->getEventDispatcher()->dispatchScroll(toView(Vec2(384, 450)), n);
+    if (c.afterTurn > -1e8f) {
+      EXPECT_NEAR(innerY(v), c.afterTurn, 0.01);
+    } else {
+      EXPECT_LT(innerY(v), -1000);
+      EXPECT_GT(innerY(v), -1100) << "the rubber band gives less than the wheel asked";
+    }
+    frames(60);
+    EXPECT_NEAR(innerY(v), c.atRest, 0.01);
+  }
+
+  scene->removeAllChildren();
+  ScrollView* v = addView(false);
+  v->setWheelStep(100);
+  frames(1);
+  director()->getEventDispatcher()->dispatchScroll(toView(Vec2(384, 100)), 1);  // below the view
+  EXPECT_FLOAT_EQ(innerY(v), -1000);
+  down(Vec2(384, 450));
+  director()->getEventDispatcher()->dispatchScroll(toView(Vec2(384, 450)), 1);
+  EXPECT_FLOAT_EQ(innerY(v), -1000) << "a finger holds it";
+  up(Vec2(384, 450));
+}
+
+// A host with a pointer asks whether a tap would act where it is: over a button in the view,
+// yes; over the view's empty part or a button scrolled out of it, no.
+TEST_F(ScrollViewTest, ATapActsOverAButtonInTheViewOnly) {
+  ScrollView* v = addView(false);
+  addButton(v, Vec2(384, 1300));  // near the content's top: shown at world y 1300 - 1000 + 200
+  addButton(v, Vec2(384, 100));   // near its bottom: scrolled out of the view
+  run();
+  frames(1);
+  engine::EventDispatcher* input = director()->getEventDispatcher();
+  EXPECT_TRUE(input->takesTapAt(toView(Vec2(384, 500))));
+  EXPECT_FALSE(input->takesTapAt(toView(Vec2(100, 300))));
+  EXPECT_FALSE(input->takesTapAt(toView(Vec2(384, 100 - 1000 + 200))));
+}

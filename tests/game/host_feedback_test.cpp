@@ -1,15 +1,19 @@
 // What the hosts that are ours add to the play screen, switched on as the desktop window and the
 // page do: a wrong answer shakes the drawn row while taps still go by the boxes' places, the coin
-// counter pulses from YES until the rewarded coins arrive, and every screen announces what it
-// shows and what changes on it. Off (the phone) none of it happens.
+// counter pulses from YES until the rewarded coins arrive, every screen announces what it shows
+// and what changes on it, and says where a tap would act (the pointer's hand). Off (the phone)
+// none of the first three happens.
 #include "game/app/host_feedback.h"
 
 #include <string>
 #include <vector>
 
 #include "engine/core/announce.h"
+#include "engine/director/director.h"
+#include "engine/input/event_dispatcher.h"
 #include "engine/input/key_code.h"
 #include "game/app/keyboard_play.h"
+#include "game/menus/hello_world.h"
 #include "game/play/play_scenes.h"
 #include "play_test_support.h"
 
@@ -125,6 +129,7 @@ TEST_F(HostFeedbackTest, ScreensAnnounceWhatTheyShowAndWhatChanges) {
   said.clear();
   COIN_STORE = 1000;
   Play_Screen* p = openCat();
+  platform->stepFrames(1);  // told once the screen is shown
   ASSERT_EQ(said.texts().size(), 1u);
   const std::string level = said.texts()[0];
   EXPECT_EQ(level.rfind("Fruit, level 1 of ", 0), 0u) << level;
@@ -189,12 +194,49 @@ TEST_F(HostFeedbackTest, TheCategoryScreenAnnouncesEachCardAsItShowsIt) {
   said.clear();
   platform->wait(1.6);
   press(KeyCode::KEY_ENTER);
+  platform->wait(0.4);
+  EXPECT_TRUE(said.texts().empty()) << "not while the fade brings the screen in: keys wait for it";
+  platform->wait(0.2);
   ASSERT_EQ(said.texts().size(), 1u);
   const std::string packs = said.texts()[0];
   EXPECT_EQ(packs.rfind("PACKS, " + std::to_string(COIN_STORE) + " coins. Animal, ", 0), 0u)
       << packs;
   EXPECT_NE(packs.find(" Fruit, 2 of " + std::to_string(MAX_2) + ", key 2."), std::string::npos)
       << packs;
+}
+
+}  // namespace
+
+namespace {
+
+// The hand shows where a tap would act: PLAY once it has risen; on a play screen a tile, the back
+// and hint buttons and the coin counter, not the picture; while a pop-up opens nothing; once it
+// is open its buttons and not the tiles beneath.
+TEST_F(HostFeedbackTest, ATapActsWhereTheHandShows) {
+  launchOnce();
+  engine::EventDispatcher* input = engine::Director::getInstance()->getEventDispatcher();
+  auto handOver = [&](const engine::Node* node) {
+    return input->takesTapAt(toView(worldCentre(node)));
+  };
+  auto* title = static_cast<HelloWorld*>(screen());
+  EXPECT_FALSE(handOver(title->Title_Sprite));
+  platform->wait(1.6);
+  EXPECT_TRUE(handOver(title->Play_Btn));
+  EXPECT_FALSE(handOver(title->Title2_Sprite));
+
+  Play_Screen* p = openCat();
+  EXPECT_TRUE(handOver(p->Letter_Tile[0]));
+  EXPECT_TRUE(handOver(p->Back_Btn));
+  EXPECT_TRUE(handOver(p->Name_Hint_Btn));
+  EXPECT_TRUE(handOver(p->Coin_Frame));
+  EXPECT_FALSE(handOver(p->Picture));
+  tapNode(p->Coin_Frame);
+  seconds(0.5);
+  EXPECT_FALSE(handOver(p->Popup_Yes_Btn)) << "still opening";
+  seconds(0.6);
+  EXPECT_TRUE(handOver(p->Popup_Yes_Btn));
+  EXPECT_TRUE(handOver(p->Popup_No_Btn));
+  EXPECT_FALSE(handOver(p->Letter_Tile[7]));
 }
 
 }  // namespace

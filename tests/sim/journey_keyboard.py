@@ -2,7 +2,8 @@
 window and the page have it). Enter on the title while PLAY is still to come presses it once it
 is on screen; N while the hint pop-up opens is NO once it is open; Enter right after the typed
 answer is NEXT once the completion panel is up. Without --keyboard, as on the phone, the same
-keys do nothing."""
+keys do nothing. With --feedback the screens' announcements come as events: what a screen
+reader hears on the page; without it none."""
 
 from simdriver import Sim, check, check_eq, main, sounds, word
 
@@ -11,8 +12,12 @@ def scenes(events):
     return [e["to"] for e in events if e["kind"] == "scene"]
 
 
+def announced(events):
+    return [e["text"] for e in events if e["kind"] == "announce"]
+
+
 def early_keys(binary, assets):
-    sim = Sim(binary, assets, options=["--keyboard"])
+    sim = Sim(binary, assets, options=["--keyboard", "--feedback"])
     sim.send("launch", "key enter", "wait 0.6")
     title = sim.dump()
     check_eq((title["scene"], scenes(title["events"])), ("HelloWorld", ["HelloWorld"]),
@@ -47,6 +52,11 @@ def early_keys(binary, assets):
     panel = sim.dump()
     check_eq(panel["globals"]["COIN_STORE"], 1010, "the level's coins")
     check_eq(scenes(panel["events"]), ["Play_Scene_1"], "the held Enter was NEXT")
+    told = announced(sim.events)
+    check_eq(told[0], "picname: Name the Picture! PLAY: Enter.", "the title, announced")
+    check(any(t.startswith("Animal, level 1 of ") for t in told), f"the level, announced: {told}")
+    check(f"Right: {answer.upper()}. Plus 10 coins, 1010 coins. NEXT: Enter." in told,
+          f"the solved level, announced: {told}")
     sim.quit()
 
 
@@ -56,6 +66,7 @@ def phone_keys(binary, assets):
     title = sim.dump()
     check_eq((title["scene"], sounds(title["events"])), ("HelloWorld", []),
              "without keyboard play Enter does nothing, early or late")
+    check_eq(announced(title["events"]), [], "nothing announced without --feedback")
     sim.quit()
 
 

@@ -14,6 +14,7 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { createRequire } from 'node:module';
 import { chromium } from 'playwright-core';
 import {
   CHROMIUM_ARGS, Game, STORE_KEY, SUSPENDED_AUDIO, VIEWPORT, check, colourCount, findOnPath, isBar,
@@ -88,6 +89,45 @@ async function journey(browser) {
     check('the speaker icon unmutes: the music resumes where it stopped', audio.music.playing &&
           audio.music.position >= mutedAt && audio.music.position < mutedAt + 1.5 && choice === '0' &&
           s.scene === 'Level_Screen', `at ${mutedAt.toFixed(2)} s, now ${JSON.stringify(audio.music)}`);
+    // The mouse wheel over the pack list: a notch (100 pixels of the browser's delta) moves it a
+    // third of a pack card (100 design units), a touchpad's 30 pixels three tenths of that, and a
+    // turn back past the top springs back to it. The pointer is a hand over a pack's PLAY, an
+    // arrow elsewhere. (The browser reports its own delta for a turn: the one the page heard
+    // counts.)
+    await game.page.evaluate(() => {
+      window.picnameWheel = [];
+      document.getElementById('canvas').addEventListener('wheel', (e) => window.picnameWheel.push(e.deltaY));
+    });
+    const playAt = (t) => t.nodes['Pack_Play_Btn[0]'].box[1];
+    const listTop = playAt(s);
+    const overList = await game.pagePoint(s, s.nodes['Pack_Btn[1]'].box);
+    await game.page.mouse.move(overList.x, overList.y);
+    await game.page.mouse.wheel(0, 100);
+    s = await game.waitFor('the list moved', (t) => playAt(t) !== listTop, 3000);
+    await game.page.waitForTimeout(200);
+    const notch = playAt(await game.state()) - listTop;
+    const [notchDelta] = await game.page.evaluate(() => window.picnameWheel);
+    await game.page.mouse.wheel(0, 30);
+    await game.page.waitForTimeout(300);
+    const fine = playAt(await game.state()) - listTop - notch;
+    const fineDelta = (await game.page.evaluate(() => window.picnameWheel))[1];
+    await game.page.mouse.wheel(0, -500);
+    await game.page.waitForTimeout(1200);
+    s = await game.state();
+    check('a wheel notch scrolls the pack list a third of a card, a touchpad its share, within the list\'s ends',
+          notchDelta > 0 && Math.abs(notch - notchDelta) < 0.5 && Math.abs(fine - fineDelta) < 0.5 &&
+          Math.abs(fine / notch - 0.3) < 0.01 && Math.abs(playAt(s) - listTop) < 0.5,
+          `deltas ${notchDelta}, ${fineDelta}: notch ${notch.toFixed(1)}, fine ${fine.toFixed(1)}, back at ${(playAt(s) - listTop).toFixed(1)}`);
+    const cursorAt = async (box) => {
+      const p = await game.pagePoint(s, box);
+      await game.page.mouse.move(p.x, p.y);
+      await game.page.waitForTimeout(150);
+      return game.page.evaluate(() => document.getElementById('canvas').style.cursor);
+    };
+    const onPlay = await cursorAt(s.nodes['Pack_Play_Btn[0]'].box);
+    const onHeading = await cursorAt(s.nodes.Packs_Label.box);
+    check('the pointer is a hand over a pack\'s PLAY and an arrow over the heading',
+          onPlay === 'pointer' && onHeading === 'default', `${onPlay}, ${onHeading}`);
     const before = s.globals;
     check('the Animal pack shows its progress', s.nodes['Progress_Labels[0]'].text === progressText(before, 1),
           `label "${s.nodes['Progress_Labels[0]'].text}"`);
@@ -371,6 +411,161 @@ async function framing(browser) {
   }
 }
 
+// Records every text the live region shows, in order (the region is rewritten as the game
+// announces, so a poll could miss one).
+const RECORD_LIVE = `(() => {
+  window.picnameSaid = [];
+  document.addEventListener('DOMContentLoaded', () => {
+    const live = document.getElementById('live');
+    new MutationObserver(() => window.picnameSaid.push(live.textContent.trim())).observe(live, { childList: true, characterData: true, subtree: true });
+  });
+})();`;
+const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+
+// axe-core's findings on the page as it is: the critical and serious ones, and the rest.
+async function axeFindings(page) {
+  if (!(await page.evaluate(() => typeof window.axe !== 'undefined'))) await page.addScriptTag({ path: AXE });
+  const found = await page.evaluate(async () => (await window.axe.run(document)).violations
+    .map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.length })));
+  return { bad: found.filter((v) => v.impact === 'critical' || v.impact === 'serious'), other: found };
+}
+
+// A player who does not see the screen: the page's menu from the keyboard (roles, focus, keys
+// that stay out of the game), axe-core with the menu shut and open, and a level and a hint
+// purchase played by keys alone, reading only what the live region says.
+async function byKeysAndReader(browser) {
+  const context = await browser.newContext({ viewport: VIEWPORT });
+  await context.addInitScript(RECORD_LIVE);
+  const game = new Game(await context.newPage(), pageOptions);
+  const page = game.page;
+  const said = () => page.evaluate(() => window.picnameSaid.slice());
+  // Waits for the live region to say something matching re after `from` texts; returns it.
+  const hear = async (re, from, what) => {
+    const end = Date.now() + 8000;
+    for (;;) {
+      const texts = (await said()).slice(from);
+      const t = texts.find((x) => re.test(x));
+      if (t) return t;
+      if (Date.now() > end) throw new StepFailed(`the live region never said ${what}: ${JSON.stringify(texts.slice(-4))}`);
+      await page.waitForTimeout(50);
+    }
+  };
+  try {
+    await game.open();
+    const meta = await page.evaluate(() => document.querySelector('meta[name=viewport]').content);
+    const landmarks = await page.evaluate(() => ({
+      main: !!document.querySelector('main #canvas'), h1: (document.querySelector('main h1') || {}).textContent || '',
+      label: document.getElementById('canvas').getAttribute('aria-label') || '',
+      live: (document.getElementById('live') || { getAttribute: () => '' }).getAttribute('aria-live'),
+      touch: getComputedStyle(document.body).touchAction,
+    }));
+    check('the page lets players zoom, has a main landmark with a heading, a named canvas and a polite live region',
+          !/user-scalable|maximum-scale/.test(meta) && landmarks.main && landmarks.h1 !== '' && landmarks.label !== '' &&
+          landmarks.live === 'polite' && landmarks.touch === 'pinch-zoom', `${meta}; ${JSON.stringify(landmarks)}`);
+    await hear(/^picname: Name the Picture! PLAY: Enter\.$/, 0, 'the title');
+    await page.waitForFunction(() => document.getElementById('progress-button'), null, { timeout: 10000 });
+
+    // The menu from the keyboard: Tab reaches the button, Enter opens it on its first item and
+    // does not start the game; the arrows move, Escape closes and gives the button its focus back.
+    const focused = () => page.evaluate(() => document.activeElement && document.activeElement.id);
+    const shown = () => page.evaluate(() => document.getElementById('progress-menu').style.display === 'block');
+    await page.keyboard.press('Tab');
+    const onButton = await focused();
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(100);
+    const first = await focused();
+    const expanded = await page.evaluate(() => document.getElementById('progress-button').getAttribute('aria-expanded'));
+    const open = await axeFindings(page);
+    await page.keyboard.press('ArrowDown');
+    const second = await focused();
+    await page.keyboard.press('End');
+    const last = await focused();
+    await page.keyboard.press('ArrowDown');
+    const wrapped = await focused();
+    await page.keyboard.press('Escape');
+    await page.waitForTimeout(100);
+    const back = await focused();
+    const closed = !(await shown());
+    await page.keyboard.press(' ');
+    await page.waitForTimeout(100);
+    const reopened = await shown();
+    await page.keyboard.press('Escape');
+    await page.waitForTimeout(1700);  // long enough for a held Enter to have pressed PLAY
+    let s = await game.state();
+    check('the menu works from the keyboard: Tab, Enter, arrows, End and the wrap to the first item, Escape back to the button, Space; the game never sees them',
+          onButton === 'progress-button' && first === 'progress-save' && expanded === 'true' &&
+          second === 'progress-load' && last === 'say-words' && wrapped === 'progress-save' &&
+          back === 'progress-button' && closed && reopened && s.scene === 'HelloWorld' &&
+          game.eventsOf('scene', (e) => e.to !== 'HelloWorld').length === 0 &&
+          game.eventsOf('sound', (e) => e.op === 'effect').length === 0,
+          `focus ${onButton}, ${first}, ${second}, ${last}, ${wrapped}, ${back}; closed ${closed}, reopened ${reopened}; scene ${s.scene}`);
+    const shut = await axeFindings(page);
+    check('axe-core finds nothing critical or serious, the menu shut or open',
+          shut.bad.length === 0 && open.bad.length === 0,
+          `shut: ${JSON.stringify(shut.bad)}; open: ${JSON.stringify(open.bad)}`);
+    const moderate = [...new Set([...shut.other, ...open.other].filter((v) => !shut.bad.includes(v) && !open.bad.includes(v)).map((v) => `${v.id} (${v.impact})`))];
+    notes.push(`axe-core, other findings: ${moderate.length ? moderate.join(', ') : 'none'}`);
+
+    // Keys only from here, and only what the live region says. Focus goes back to the page.
+    await page.evaluate(() => document.activeElement && document.activeElement.blur());
+    let from = (await said()).length;
+    await page.keyboard.press('Enter');
+    const packs = await hear(/^PACKS, \d+ coins\./, from, 'the packs');
+    const animal = /Animal, (\d+) of (\d+), key 1\./.exec(packs);
+    require_('Enter is PLAY; the packs are announced with what each card shows', animal !== null, packs);
+    from = (await said()).length;
+    await page.keyboard.press('1');
+    const level = await hear(/^Animal, level \d+ of \d+, \d+ letters\. Tiles: /, from, 'the level');
+    const [, letters, tiles, coinText] = /, (\d+) letters\. Tiles: ([A-Z](?:, [A-Z])*)\. (\d+) coins\./.exec(level) || [];
+    require_('1 opens the Animal pack; the level, its length and its tiles are announced', tiles !== undefined, level);
+    const length = Number(letters);
+    let coins = Number(coinText);
+    // A guess from the first tiles: each placed letter is told, then the verdict.
+    const guess = tiles.split(', ').slice(0, length);
+    from = (await said()).length;
+    for (const c of guess) await page.keyboard.press(c.toLowerCase());
+    const verdict = await hear(/Not right yet|Right: /, from, 'the verdict');
+    const placedTold = (await said()).slice(from).join(' ');
+    check('each letter placed is told, then whether the answer is right',
+          guess.every((c) => placedTold.includes(`${c} placed`)), `${guess.join('')}: ${verdict}`);
+    if (/Not right yet/.test(verdict)) {
+      from = (await said()).length;
+      for (let i = 0; i < length; i++) await page.keyboard.press('Backspace');
+      await hear(new RegExp(`${guess[0]} taken back`), from, 'the letters taken back');
+      // The name hint, by its key: paid and told, and the level solved by it.
+      from = (await said()).length;
+      await page.keyboard.press('2');
+      const paid = await hear(/^The name is shown\. Minus 30 coins, \d+ coins/, from, 'the hint paid');
+      const right = await hear(/^Right: [A-Z]+\. Plus 10 coins, \d+ coins\. NEXT: Enter\.$/, from, 'the solved level');
+      s = await game.state();
+      check('2 buys the name hint: its price and the balance told, then the answer and the award',
+            paid.includes(`${coins - 30} coins`) && right.includes(`${coins - 20} coins`) &&
+            s.globals.COIN_STORE === coins - 20, `${paid} | ${right} | coins ${s.globals.COIN_STORE}`);
+      coins -= 20;
+    } else {
+      coins += 10;
+    }
+    // Enter is NEXT; the next level is told; 3 offers more coins, Enter pressed at once is YES
+    // as the pop-up opens, and the coins granted are told.
+    from = (await said()).length;
+    await page.keyboard.press('Enter');
+    await hear(/^Animal, level \d+ of \d+, /, from, 'the next level');
+    from = (await said()).length;
+    await page.keyboard.press('3');
+    const offer = await hear(/^Need more coins\? Watch a video for 100 coins\? YES: Enter\. NO: N\.$/, from, 'the offer');
+    await page.keyboard.press('Enter');
+    const granted = await hear(/^Plus 100 coins, \d+ coins/, from, 'the granted coins');
+    check('3 offers a video, Enter is YES, and the coins it grants are told', granted.includes(`${coins + 100} coins`),
+          `${offer} | ${granted}`);
+    check('no page errors (keys and reader)', game.errors.length === 0, game.errors.join(' | '));
+  } catch (e) {
+    check('keys-and-reader run ended', false, e.message);
+    await game.shot('reader-failure.png').catch(() => {});
+  } finally {
+    await context.close();
+  }
+}
+
 // Pretends the tab went to the background (or came back): what the browser reports and the
 // event it sends when a player switches away.
 async function setHidden(page, hidden) {
@@ -505,6 +700,7 @@ if (!executablePath) {
   const browser = await chromium.launch({ executablePath, headless: true, args: CHROMIUM_ARGS });
   try {
     await journey(browser);
+    await byKeysAndReader(browser);
     await framing(browser);
     await phoneJourney(browser, pageOptions);
     await laterFiles(browser);

@@ -241,6 +241,11 @@ struct DesktopPlatform::State {
   EventDispatcher* input = nullptr;
   bool background = false;
   bool mouseDown = false;
+  bool mouseIn = false;  // the pointer is over the window, at mouseAt (view pixels)
+  Vec2 mouseAt;
+  SDL_Cursor* handCursor = nullptr;
+  SDL_Cursor* arrowCursor = nullptr;
+  bool handShown = false;
   std::map<SDL_FingerID, int> fingers;  // SDL finger -> engine touch id (the mouse is 0)
   std::set<SDL_Keycode> hostKeys;       // keys down that the host took
   int nextFinger = 1;
@@ -270,6 +275,7 @@ struct DesktopPlatform::State {
   void onWindowEvent(const SDL_WindowEvent& e);
   void onMouseButton(const SDL_MouseButtonEvent& e);
   void onMouseMotion(const SDL_MouseMotionEvent& e);
+  void onMouseWheel(const SDL_MouseWheelEvent& e);
   void onFinger(const SDL_TouchFingerEvent& e);
   void onKey(const SDL_KeyboardEvent& e);
 
@@ -282,6 +288,8 @@ struct DesktopPlatform::State {
   void enterBackground();
   void enterForeground();
   void toggleFullscreen();
+  // The hand over what takes a click, the arrow elsewhere.
+  void showPointer();
 };
 
 // --size wins; else the size and place the window had when the app last quit; else 3:4.
@@ -411,6 +419,8 @@ void DesktopPlatform::State::frame() {
   if (lastFrame) renderer.requestRepaint();
   director->mainLoop(static_cast<float>(dt));
   ++frames;
+  // After the frame: the screen may have changed under a pointer that did not move.
+  showPointer();
 
   if (lastFrame) {
     running = false;
@@ -492,6 +502,9 @@ void DesktopPlatform::State::translate(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
       onMouseMotion(e.motion);
       break;
+    case SDL_MOUSEWHEEL:
+      onMouseWheel(e.wheel);
+      break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:
@@ -515,6 +528,9 @@ void DesktopPlatform::State::onWindowEvent(const SDL_WindowEvent& e) {
       break;
     case SDL_WINDOWEVENT_MOVED:
       noteGeometry();
+      break;
+    case SDL_WINDOWEVENT_LEAVE:
+      mouseIn = false;
       break;
     case SDL_WINDOWEVENT_EXPOSED:
       // The window system lost what the window showed.
@@ -549,9 +565,36 @@ void DesktopPlatform::State::onMouseButton(const SDL_MouseButtonEvent& e) {
 }
 
 void DesktopPlatform::State::onMouseMotion(const SDL_MouseMotionEvent& e) {
-  if (e.which != SDL_TOUCH_MOUSEID && mouseDown) {
-    input->queueTouch(TouchPhase::Moved, 0, toView(e.x, e.y));
+  if (e.which == SDL_TOUCH_MOUSEID) return;
+  mouseIn = true;
+  mouseAt = toView(e.x, e.y);
+  if (mouseDown) input->queueTouch(TouchPhase::Moved, 0, mouseAt);
+}
+
+// A mouse wheel gives whole notches, a touchpad fractions of one (SDL's precise amount); both go
+// to the game as notches towards the end of a list, at the pointer.
+void DesktopPlatform::State::onMouseWheel(const SDL_MouseWheelEvent& e) {
+  if (e.which == SDL_TOUCH_MOUSEID) return;
+  float notches = -e.preciseY;  // SDL's positive is away from the player: towards the top
+  if (e.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+  const Vec2 p = toView(static_cast<float>(e.mouseX), static_cast<float>(e.mouseY));
+  if (notches == 0 || !onFrame(p)) return;
+  input->queueScroll(p, notches);
+}
+
+void DesktopPlatform::State::showPointer() {
+  const bool hand =
+      mouseIn && onFrame(mouseAt) &&
+      ((options.hostControlAt && options.hostControlAt(mouseAt)) || input->takesTapAt(mouseAt));
+  if (hand == handShown) return;
+  SDL_Cursor*& cursor = hand ? handCursor : arrowCursor;
+  if (cursor == nullptr) {
+    cursor = SDL_CreateSystemCursor(hand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
   }
+  if (cursor == nullptr) return;  // the system has none: the pointer stays as it is
+  SDL_SetCursor(cursor);
+  handShown = hand;
+  log("desktop: pointer %s", hand ? "hand" : "arrow");
 }
 
 void DesktopPlatform::State::onFinger(const SDL_TouchFingerEvent& e) {

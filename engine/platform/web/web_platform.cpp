@@ -64,6 +64,14 @@ EM_JS(void, picname_canvas_origin, (const char* selector, double* left, double* 
 });
 // clang-format on
 
+// The canvas's pointer: a hand over what takes a click, the arrow elsewhere.
+// clang-format off
+EM_JS(void, picname_canvas_cursor, (const char* selector, int hand), {
+  var c = document.querySelector(UTF8ToString(selector));
+  if (c) c.style.cursor = hand ? 'pointer' : 'default';
+});
+// clang-format on
+
 // Tells the page the first frame is on the canvas (it hides its loading note and times the load).
 // clang-format off
 EM_JS(void, picname_signal_first_frame, (), {
@@ -99,7 +107,11 @@ struct WebPlatform::State {
   double cssW = 0, cssH = 0;     // canvas size in CSS pixels
   int bufferW = 0, bufferH = 0;  // drawing-buffer pixels
   bool mouseDown = false;
+  bool mouseIn = false;  // the pointer is over the canvas, at mouseAt (drawing-buffer pixels)
+  Vec2 mouseAt;
+  int handShown = -1;           // the cursor last set: 1 hand, 0 arrow, -1 none yet
   std::map<long, int> touches;  // browser touch identifier -> engine touch id (the mouse is 0)
+  bool pinching = false;        // two fingers came down; the browser's until all are up
   std::set<int> hostKeys;       // key codes down that the host took
   int nextTouch = 1;
   double lastFrameMs = -1;
@@ -153,6 +165,8 @@ struct WebPlatform::Callbacks {
         p->toGame(TouchPhase::Began, 0, Vec2(x, y));
         return EM_TRUE;
       case EMSCRIPTEN_EVENT_MOUSEMOVE:
+        s.mouseIn = x >= 0 && y >= 0 && x < s.bufferW && y < s.bufferH;
+        s.mouseAt = Vec2(x, y);
         if (!s.mouseDown) return EM_FALSE;
         p->toGame(TouchPhase::Moved, 0, Vec2(x, y));
         return EM_FALSE;
@@ -166,9 +180,48 @@ struct WebPlatform::Callbacks {
     }
   }
 
+  static EM_BOOL mouseLeave(int, const EmscriptenMouseEvent*, void* user) {
+    self(user)->state_->mouseIn = false;
+    return EM_FALSE;
+  }
+
+  // A wheel notch is 100 pixels of the browser's delta (or 3 lines); a touchpad's small deltas
+  // are fractions of one. Ctrl with the wheel is the browser's zoom.
+  static EM_BOOL wheel(int, const EmscriptenWheelEvent* e, void* user) {
+    WebPlatform* p = self(user);
+    if (e->mouse.ctrlKey || e->mouse.metaKey) return EM_FALSE;
+    double notches = e->deltaY / 100.0;
+    if (e->deltaMode == DOM_DELTA_LINE) notches = e->deltaY / 3.0;
+    if (e->deltaMode == DOM_DELTA_PAGE) notches = e->deltaY * 3.0;
+    double left = 0, top = 0;
+    picname_canvas_origin(p->options_.canvas.c_str(), &left, &top);
+    float x = 0, y = 0;
+    p->toView(e->mouse.clientX - left, e->mouse.clientY - top, x, y);
+    if (notches != 0 && onFrame(x, y)) p->toGameScroll(Vec2(x, y), static_cast<float>(notches));
+    // Handled: the page itself does not scroll.
+    return EM_TRUE;
+  }
+
   static EM_BOOL touch(int type, const EmscriptenTouchEvent* e, void* user) {
     WebPlatform* p = self(user);
     State& s = *p->state_;
+    // Two fingers or more are the browser's (the page lets them zoom and pan): the game's touches
+    // end there, and it gets none until every finger is up.
+    int down = 0;
+    for (int i = 0; i < e->numTouches; ++i) {
+      const EmscriptenTouchPoint& t = e->touches[i];
+      const bool lifted = t.isChanged && (type == EMSCRIPTEN_EVENT_TOUCHEND ||
+                                          type == EMSCRIPTEN_EVENT_TOUCHCANCEL);
+      if (!lifted) ++down;
+    }
+    if (down >= 2 || s.pinching) {
+      s.pinching = down > 0;
+      for (const auto& [identifier, id] : s.touches) {
+        p->toGame(TouchPhase::Cancelled, id, Vec2());
+      }
+      s.touches.clear();
+      return EM_FALSE;
+    }
     for (int i = 0; i < e->numTouches; ++i) {
       const EmscriptenTouchPoint& t = e->touches[i];
       if (!t.isChanged) continue;
@@ -301,6 +354,22 @@ void WebPlatform::toGame(KeyCode key, bool down) {
     return;
   }
   Director::getInstance()->getEventDispatcher()->queueKey(key, down);
+}
+
+void WebPlatform::toGameScroll(const Vec2& at, float notches) {
+  // While the later files come, a scroll is of no use to the title screen that waits.
+  if (state_->filesComing) return;
+  Director::getInstance()->getEventDispatcher()->queueScroll(at, notches);
+}
+
+void WebPlatform::showPointer() {
+  State& s = *state_;
+  const bool hand = s.mouseIn && Callbacks::onFrame(s.mouseAt.x, s.mouseAt.y) &&
+                    ((options_.hostControlAt && options_.hostControlAt(s.mouseAt)) ||
+                     Director::getInstance()->getEventDispatcher()->takesTapAt(s.mouseAt));
+  if (static_cast<int>(hand) == s.handShown) return;
+  s.handShown = hand ? 1 : 0;
+  picname_canvas_cursor(options_.canvas.c_str(), hand ? 1 : 0);
 }
 
 void WebPlatform::hold() {
@@ -453,6 +522,8 @@ bool WebPlatform::launch() {
   const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
   emscripten_set_resize_callback(window, this, EM_FALSE, &Callbacks::resize);
   emscripten_set_mousedown_callback(canvas, this, EM_FALSE, &Callbacks::mouse);
+  emscripten_set_wheel_callback(canvas, this, EM_FALSE, &Callbacks::wheel);
+  emscripten_set_mouseleave_callback(canvas, this, EM_FALSE, &Callbacks::mouseLeave);
   // Moves and the release are heard on the window, so a drag that leaves the canvas still ends.
   emscripten_set_mousemove_callback(window, this, EM_FALSE, &Callbacks::mouse);
   emscripten_set_mouseup_callback(window, this, EM_FALSE, &Callbacks::mouse);
@@ -492,6 +563,7 @@ void WebPlatform::frame() {
   dt = std::min(std::max(dt, 0.0), 0.25);
   emscripten_webgl_make_context_current(s.context);
   director->mainLoop(static_cast<float>(dt));
+  showPointer();
   if (!s.firstFrameSignalled) {
     s.firstFrameSignalled = true;
     picname_signal_first_frame();

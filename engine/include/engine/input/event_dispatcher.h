@@ -55,6 +55,13 @@ class EventDispatcher {
   void queueTouch(TouchPhase phase, int id, const Vec2& viewPoint);
   // A key going down (pressed) or up.
   void queueKey(KeyCode key, bool pressed);
+  // A scroll wheel or touchpad over a point (view pixels), in notches (see onScroll).
+  void queueScroll(const Vec2& viewPoint, float notches);
+  // A scroll to the touch listeners with onScroll, the top node's first, until one uses it.
+  void dispatchScroll(const Vec2& viewPoint, float notches);
+  // Whether a tap at the point (view pixels) would act now, as the active touch listeners with
+  // takesTapAt answer (the top node's first; the first that answers yes wins).
+  bool takesTapAt(const Vec2& viewPoint);
   // Delivers everything queued, in order (called by the director each frame).
   void dispatchQueued();
   // Immediate delivery, for tests.
@@ -70,11 +77,13 @@ class EventDispatcher {
  private:
   struct Queued {
     bool isKey;
+    bool isScroll;
     TouchPhase phase;
     int id;
     Vec2 point;
     KeyCode key;
     bool pressed;
+    float notches;
   };
   // Active listeners of one type, the node drawn on top first; retained (releaseAll after use).
   std::vector<EventListener*> sortedListeners(int type);

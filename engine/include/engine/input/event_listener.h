@@ -48,6 +48,13 @@ class EventListenerTouchOneByOne : public EventListener {
   std::function<void(Touch*, Event*)> onTouchMoved;
   std::function<void(Touch*, Event*)> onTouchEnded;
   std::function<void(Touch*, Event*)> onTouchCancelled;
+  // Optional: whether a tap at the touch's point would act now (a button, a tile there). Hosts
+  // with a pointer ask it to show a hand over what can be clicked; no answer counts as no.
+  std::function<bool(Touch*)> takesTapAt;
+  // Optional: a scroll wheel or a touchpad over the point, in notches (a mouse notch is 1, a
+  // touchpad's fine steps are fractions; positive scrolls towards the end of a list). True when
+  // it was used, so that listeners below do not get it.
+  std::function<bool(Touch*, float notches)> onScroll;
   // Off by default.
   void setSwallowTouches(bool s) { swallow_ = s; }
   bool isSwallowTouches() const { return swallow_; }

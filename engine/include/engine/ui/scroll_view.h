@@ -61,6 +61,15 @@ class ScrollView : public Node {
   // True when the world point lies inside the view's clipping rectangle.
   bool isInsideView(const Vec2& worldPoint) const;
 
+  // How far one notch of a scroll wheel moves the content (design units; default 100). A
+  // touchpad's fractions of a notch move it by that fraction, without steps; past an end the
+  // content gives as under a drag and springs back (with bounce), or stops there.
+  void setWheelStep(float units) { wheelStep_ = units; }
+  float getWheelStep() const { return wheelStep_; }
+  // Scrolls by notches of the wheel, positive towards the bottom end, as a wheel over the view
+  // does; nothing while a finger holds the content.
+  void scrollByNotches(float notches);
+
   // Design units a finger must travel before a touch becomes a drag of the view.
   static constexpr float kDragThreshold = 10.0f;
 
@@ -106,6 +115,7 @@ class ScrollView : public Node {
   float lastFingerY_ = 0;  // view space
   float rawY_ = 0;         // inner y the finger asks for, before rubber-banding
   float velocity_ = 0;     // inner y units per second while gliding
+  float wheelStep_ = 100;
   struct Sample {
     double time;
     float y;

@@ -39,6 +39,9 @@ struct DesktopOptions {
   // Asked first on every touch-down on the game's frame (view pixels, origin top left); true
   // keeps the whole touch from the game (the host's own controls).
   std::function<bool(const Vec2& viewPoint)> onTouchDown;
+  // Whether one of the host's own controls is under the point (the pointer shows a hand there,
+  // as it does over whatever in the game takes a tap).
+  std::function<bool(const Vec2& viewPoint)> hostControlAt;
   // Put in front of the sound device as the game's sound engine when set (the host's mute
   // switch); its output is set to the device. Not owned.
   MutingSoundEngine* soundFront = nullptr;

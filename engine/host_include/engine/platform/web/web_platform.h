@@ -32,6 +32,9 @@ struct WebOptions {
   // Asked first on every touch-down on the game's frame (drawing-buffer pixels, origin top
   // left); true keeps the whole touch from the game (the host's own controls).
   std::function<bool(const Vec2& viewPoint)> onTouchDown;
+  // Whether one of the host's own controls is under the point (the pointer shows a hand there,
+  // as it does over whatever in the game takes a tap).
+  std::function<bool(const Vec2& viewPoint)> hostControlAt;
   // A frame that would show what the canvas already shows is not drawn (the game's logic still
   // runs on every animation frame; the canvas keeps its picture); a new canvas size, a restored
   // context and the page shown again always draw.
@@ -74,6 +77,9 @@ class WebPlatform {
   // Hands a touch or a key to the game, or holds it while the page's later files are coming.
   void toGame(TouchPhase phase, int id, const Vec2& at);
   void toGame(KeyCode key, bool down);
+  void toGameScroll(const Vec2& at, float notches);
+  // The canvas's cursor: a hand over what takes a click (asked after each frame).
+  void showPointer();
   // The first held input: one log line, and the page is told.
   void hold();
   // The page's later files are in: the sounds waiting for them load, held input goes on.
