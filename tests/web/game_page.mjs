@@ -163,18 +163,22 @@ export class Game {
     }
   }
 
-  // The screen settled: this scene, no transition running, the named node on screen and still.
+  // The screen settled: this scene, no transition running, the named node on screen and still
+  // over at least three frames (two polls a frame apart can both land where an eased move turns
+  // back, as the title's PLAY does just before it rests).
   async settle(scene, nodeName, timeout = 10000) {
-    let lastBox = null;
+    let since = null;
     return this.waitFor(`${scene} with ${nodeName} on screen and still`, (s) => {
       const n = s.nodes[nodeName];
       if (s.scene !== scene || s.transition || !n || !n.visible || !onScreen(n.box, s)) {
-        lastBox = null;
+        since = null;
         return false;
       }
-      const still = lastBox && n.box.every((v, i) => Math.abs(v - lastBox[i]) < 0.01);
-      lastBox = n.box;
-      return still;
+      if (!since || !n.box.every((v, i) => Math.abs(v - since.box[i]) < 0.01)) {
+        since = { box: n.box, frame: s.frame };
+        return false;
+      }
+      return s.frame >= since.frame + 3;
     }, timeout);
   }
 
