@@ -131,7 +131,7 @@ def subset(out_dir, source_dirs):
 
 def rename(path):
     from fontTools.ttLib import TTFont
-    font = TTFont(path)
+    font = TTFont(path, recalcTimestamp=False)  # keeps the build reproducible
     names = {1: FAMILY, 3: f"{FAMILY} Bold; cut for picname", 4: f"{FAMILY} Bold",
              6: FAMILY.replace(" ", "") + "-Bold", 16: FAMILY, 17: "Bold"}
     for record in font["name"].names:
