@@ -652,22 +652,25 @@ TEST_F(LevelScreenTest, ReportsItsNodesAndMembersByName) {
 // The wheel over the pack list, on the window's and the page's hosts: a notch moves it a third of
 // a pack card (cards are 300 design units apart), a touchpad's fraction its share, within the
 // list's own ends; the hand shows over a pack's PLAY and not over the background.
-TEST_F(LevelScreenTest, AWheelNotchMovesTheListAThirdOfACardAndPlayTakesTaps) {
-  for (const engine::Size frame : {engine::Size(768, 1024), engine::Size(1080, 1920)}) {
-    SCOPED_TRACE(frame.height);
-    Level_Screen* s = open(frame);
-    engine::EventDispatcher* input = engine::Director::getInstance()->getEventDispatcher();
-    const float top = innerY(s), third = 100 * s->Scale_Y;
-    const engine::Vec2 overList = toView(worldCentre(pack(s, 1)));
-    input->dispatchScroll(overList, 1);
-    EXPECT_NEAR(innerY(s), top + third, 0.01);
-    input->dispatchScroll(overList, 0.3f);
-    EXPECT_NEAR(innerY(s), top + 1.3f * third, 0.01);
-    input->dispatchScroll(overList, -5);  // past the top: it gives, then springs back
-    EXPECT_LT(innerY(s), top);
-    platform->wait(1.0);
-    EXPECT_NEAR(innerY(s), top, 0.5);
-    EXPECT_TRUE(input->takesTapAt(toView(worldCentre(play(s, 0)))));
-    EXPECT_FALSE(input->takesTapAt(toView(engine::Vec2(40, 40))));
-  }
+class PackListWheelTest : public LevelScreenTest,
+                          public ::testing::WithParamInterface<engine::Size> {};
+
+TEST_P(PackListWheelTest, ANotchMovesTheListAThirdOfACardAndPlayTakesTaps) {
+  Level_Screen* s = open(GetParam());
+  engine::EventDispatcher* input = engine::Director::getInstance()->getEventDispatcher();
+  const float top = innerY(s), third = 100 * s->Scale_Y;
+  const engine::Vec2 overList = toView(worldCentre(pack(s, 1)));
+  input->dispatchScroll(overList, 1);
+  EXPECT_NEAR(innerY(s), top + third, 0.01);
+  input->dispatchScroll(overList, 0.3f);
+  EXPECT_NEAR(innerY(s), top + 1.3f * third, 0.01);
+  input->dispatchScroll(overList, -5);  // past the top: it gives, then springs back
+  EXPECT_LT(innerY(s), top);
+  platform->wait(1.0);
+  EXPECT_NEAR(innerY(s), top, 0.5);
+  EXPECT_TRUE(input->takesTapAt(toView(worldCentre(play(s, 0)))));
+  EXPECT_FALSE(input->takesTapAt(toView(engine::Vec2(40, 40))));
 }
+
+INSTANTIATE_TEST_SUITE_P(Frames, PackListWheelTest,
+                         ::testing::Values(engine::Size(768, 1024), engine::Size(1080, 1920)));
