@@ -8,10 +8,18 @@
 // while letters go in, with the completion panel up, and while one screen fades into another. Exit
 // status 1 when a step fails. Frames that would show what the window shows are left out, as the
 // window app leaves them (--redraw-every-frame draws them all).
+// With --journey the session goes title -> Play -> the first pack -> its level spelled -> Next ->
+// the hint pop-up opened (the coin counter) and closed -> back to the packs -> the second pack ->
+// back to the packs -> back to the title, and prints "journey_frames N", "journey_work_worst_ms",
+// "journey_work_p99_ms" (the main thread's own work of a frame, before its swap and the wait for
+// the next: input, logic, drawing, uploads), "journey_worst_step" (where the worst frame was) and
+// "journey_worst_STEP_ms" for each step of the journey; the launch's first frame is left out of
+// them (start-up) and printed as "journey_launch_frame_ms".
 // With --idle S the session stops at the first level's play screen and leaves it untouched for S
 // seconds, then prints "idle_seconds", "idle_cpu_s" (the process's user + system CPU over them),
 // "idle_frames" (frames the game ran) and "idle_presented" (frames drawn and swapped).
-//   desktop_session [--levels N] [--idle S] [--redraw-every-frame] [--size WxH] [--data DIR]
+//   desktop_session [--levels N] [--idle S] [--journey] [--redraw-every-frame] [--size WxH]
+//                   [--data DIR]
 //                   [--assets DIR]
 #include <sys/resource.h>
 
@@ -88,7 +96,25 @@ double wallSeconds() {
 
 class Session {
  public:
-  Session(int levels, double idleSeconds) : levels_(levels), idleSeconds_(idleSeconds) {}
+  Session(int levels, double idleSeconds, bool journey)
+      : levels_(levels), idleSeconds_(idleSeconds), journey_(journey) {}
+
+  // The main thread's work of the frame just run (the platform's figure, after the frame's hook).
+  void frameWork(double seconds) {
+    if (!journey_ || done_) return;
+    const double ms = seconds * 1000.0;
+    if (frame_ <= 1) {  // the launch's first frame is start-up, timed on its own by bench/compare
+      launchMs_ = ms;
+      return;
+    }
+    work_.push_back(ms);
+    double& worst = stepWorst_[stepName()];
+    worst = std::max(worst, ms);
+    if (ms > worstMs_) {
+      worstMs_ = ms;
+      worstStep_ = stepName();
+    }
+  }
 
   void afterFrame() {
     ++frame_;
@@ -106,7 +132,7 @@ class Session {
     if (done_ || frame_ < next_) return;
     switch (phase_) {
       case Phase::Title:  // the play button has risen
-        if (tap("Play_Btn")) wait(Phase::Scroll, 45);
+        if (tap("Play_Btn")) wait(journey_ ? Phase::Packs : Phase::Scroll, journey_ ? 90 : 45);
         break;
       case Phase::Scroll:  // drags the pack list down and back, then lets it settle
         drag_ = 1;
@@ -121,6 +147,31 @@ class Session {
         } else if (findTiles()) {
           wait(Phase::Spell, 0);
         }
+        break;
+      case Phase::HintOpen:  // the coin counter opens the hint pop-up
+        if (tap("Coin_Frame")) wait(Phase::HintClose, 90);  // it opens over 1 s
+        break;
+      case Phase::HintClose:
+        if (tap("Popup_No_Btn")) wait(Phase::PlayBack, 90);
+        break;
+      case Phase::PlayBack:
+        if (tap("Back_Btn")) wait(Phase::OtherPack, 90);
+        break;
+      case Phase::OtherPack:
+        if (tap("Pack_Play_Btn[1]")) wait(Phase::OtherBack, 120);
+        break;
+      case Phase::OtherBack:
+        if (tap("Back_Btn")) wait(Phase::PacksBack, 90);
+        break;
+      case Phase::PacksBack:
+        if (tap("Back_Btn")) wait(Phase::TitleAgain, 150);
+        break;
+      case Phase::TitleAgain:
+        if (runningScreen() == nullptr ||
+            std::strcmp(runningScreen()->getClassName(), "HelloWorld"))
+          fail("the journey did not end on the title");
+        else
+          finish(true);
         break;
       case Phase::IdleStart:
         startIdle();
@@ -138,7 +189,9 @@ class Session {
       case Phase::Solved:
         ++level_;
         rss_.push_back(rssKib());
-        if (level_ >= levels_) {
+        if (journey_) {
+          if (tap("Next_Btn")) wait(Phase::HintOpen, 90);
+        } else if (level_ >= levels_) {
           finish(true);
         } else if (tap("Next_Btn")) {
           wait(Phase::Level, 80);
@@ -154,6 +207,17 @@ class Session {
       std::printf("rss_kib_after_level_%zu %ld\n", i + 1, rss_[i]);
     for (const auto& entry : drawCalls_)
       std::printf("draw_calls_%s %u\n", entry.first.c_str(), entry.second);
+    if (journey_ && !work_.empty()) {
+      std::vector<double> sorted = work_;
+      std::sort(sorted.begin(), sorted.end());
+      const size_t p99 = std::min(sorted.size() - 1, sorted.size() * 99 / 100);
+      std::printf(
+          "journey_frames %zu\njourney_work_worst_ms %.2f\njourney_work_p99_ms %.2f\n"
+          "journey_worst_step %s\njourney_launch_frame_ms %.2f\n",
+          sorted.size(), worstMs_, sorted[p99], worstStep_.c_str(), launchMs_);
+      for (const auto& entry : stepWorst_)
+        std::printf("journey_worst_%s_ms %.2f\n", entry.first.c_str(), entry.second);
+    }
     if (idleSeconds_ > 0) {
       std::printf("idle_seconds %.3f\nidle_cpu_s %.4f\nidle_frames %ld\nidle_presented %lu\n",
                   idleWall_, idleCpu_, idleFrames_, idlePresented_);
@@ -161,7 +225,56 @@ class Session {
   }
 
  private:
-  enum class Phase { Title, Scroll, Packs, Level, Spell, Solved, IdleStart, Idle };
+  enum class Phase {
+    Title,
+    Scroll,
+    Packs,
+    Level,
+    Spell,
+    Solved,
+    HintOpen,
+    HintClose,
+    PlayBack,
+    OtherPack,
+    OtherBack,
+    PacksBack,
+    TitleAgain,
+    IdleStart,
+    Idle
+  };
+
+  // The journey's step a frame belongs to: the screen change the last tap started, and what
+  // follows it until the next tap.
+  const char* stepName() const {
+    switch (phase_) {
+      case Phase::Title:
+        return level_ == 0 ? "title" : "title_again";
+      case Phase::Packs:
+        return "packs";
+      case Phase::Level:
+        return level_ == 0 ? "level" : "next_level";
+      case Phase::Spell:
+        return "spelling";
+      case Phase::Solved:
+        return "completion";
+      case Phase::HintOpen:
+        return "next_level";
+      case Phase::HintClose:
+        return "hint_popup";
+      case Phase::PlayBack:
+        return "hint_closed";
+      case Phase::OtherPack:
+        return "back_to_packs";
+      case Phase::OtherBack:
+        return "other_pack";
+      case Phase::PacksBack:
+        return "back_to_packs_again";
+      case Phase::TitleAgain:
+        return "title_again";
+      default:
+        return "other";
+    }
+  }
 
   // The play screen has settled: from now on nothing touches it.
   void startIdle() {
@@ -295,6 +408,11 @@ class Session {
 
   const int levels_;
   const double idleSeconds_;
+  const bool journey_;
+  std::vector<double> work_;  // the journey's frames, ms each
+  std::map<std::string, double> stepWorst_;
+  double worstMs_ = 0, launchMs_ = 0;
+  std::string worstStep_;
   double idleStartWall_ = 0, idleStartCpu_ = 0, idleWall_ = 0, idleCpu_ = 0;
   long idleStartFrame_ = 0, idleFrames_ = 0;
   unsigned long idleStartPresented_ = 0, idlePresented_ = 0;
@@ -321,10 +439,15 @@ int main(int argc, char** argv) {
   options.skipUnchangedFrames = true;
   int levels = 10;
   double idle = 0;
+  bool journey = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--redraw-every-frame") {
       options.skipUnchangedFrames = false;
+      continue;
+    }
+    if (arg == "--journey") {
+      journey = true;
       continue;
     }
     if (i + 1 >= argc) return 2;
@@ -340,14 +463,15 @@ int main(int argc, char** argv) {
       options.assetsDir = argv[i + 1];
     } else {
       std::fprintf(stderr,
-                   "usage: desktop_session [--levels N] [--idle S] [--redraw-every-frame] "
-                   "[--size WxH] [--data DIR] [--assets DIR]\n");
+                   "usage: desktop_session [--levels N] [--idle S] [--journey] "
+                   "[--redraw-every-frame] [--size WxH] [--data DIR] [--assets DIR]\n");
       return 2;
     }
     ++i;
   }
   if (levels <= 0 || idle < 0) return 2;
-  Session session(levels, idle);
+  if (journey && idle > 0) return 2;
+  Session session(levels, idle, journey);
   engine_start_hook();
   // What the window app adds to the game's frames: the letterbox, keyboard play and the speaker
   // icon over every frame (its draw calls count).
@@ -358,6 +482,7 @@ int main(int argc, char** argv) {
   sound.install();
   options.soundFront = &mute;
   engine::Director::getInstance()->setAfterFrameHook([&session] { session.afterFrame(); });
+  options.onFrameWork = [&session](double seconds) { session.frameWork(seconds); };
   const auto start = std::chrono::steady_clock::now();
   engine::DesktopPlatform platform(options);
   const int status = platform.run();

@@ -421,6 +421,9 @@ void DesktopPlatform::State::frame() {
   ++frames;
   // After the frame: the screen may have changed under a pointer that did not move.
   showPointer();
+  if (options.onFrameWork) {
+    options.onFrameWork(static_cast<double>(SDL_GetPerformanceCounter() - start) / freq);
+  }
 
   if (lastFrame) {
     running = false;

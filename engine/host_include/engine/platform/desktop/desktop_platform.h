@@ -53,6 +53,9 @@ struct DesktopOptions {
   // game's logic still runs every frame); a resize, an expose, a return from the background and
   // the last frame of a limited run (the screenshot's) always draw.
   bool skipUnchangedFrames = false;
+  // Called after every frame with the seconds this thread spent on the frame's own work (sound,
+  // input, logic, drawing and texture uploads), before the swap and the wait for the next frame.
+  std::function<void(double seconds)> onFrameWork;
 };
 
 class DesktopPlatform {
