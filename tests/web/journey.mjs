@@ -681,11 +681,26 @@ async function secondTab(browser) {
     check('a second tab says the game is open in another tab and starts nothing',
           seen.other && !seen.started && /open in another tab/.test(seen.note), JSON.stringify(seen));
     await first.page.close();
-    await second.reload();
-    await second.waitForFunction(() => window.picnameFirstFrameMs || window.picnameFailure, null,
-                                 { timeout: 60000 });
+    // The closed tab lets its lock go as its page is torn down, which may be a moment after
+    // close() returns: a reload that still finds it held says so, and the player reloads again.
+    let tries = 0;
+    let started = false;
+    while (!started && tries < 20) {
+      tries += 1;
+      await second.reload();
+      await second.waitForFunction(
+          () => window.picnameFirstFrameMs || window.picnameFailure || window.picnameOtherTab, null,
+          { timeout: 60000 });
+      started = await second.evaluate(() => !window.picnameOtherTab);
+      if (!started) await new Promise((resolve) => setTimeout(resolve, 500));
+    }
+    if (started) {
+      await second.waitForFunction(() => window.picnameFirstFrameMs || window.picnameFailure, null,
+                                   { timeout: 60000 });
+    }
     check('once the first tab is closed, the second one starts',
-          await second.evaluate(() => !!window.picnameFirstFrameMs && !window.picnameOtherTab));
+          started && await second.evaluate(() => !!window.picnameFirstFrameMs && !window.picnameOtherTab),
+          `after ${tries} load(s)`);
   } catch (e) {
     check('second-tab run ended', false, e.message);
   } finally {
