@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,33 +25,138 @@
 
 namespace engine {
 
-// Pixels decoded ahead on a thread, by file name, until taken.
+// Pixels decoded ahead on a thread, by file name, until taken. Either a fixed list decoded in
+// order (prefetch) or a queue fed as pages are made (read-ahead), whose decoded pixels not yet
+// taken stay under a byte cap.
 struct TextureCache::Prefetched {
+  // A queued file not started yet is given up by take() (the caller decodes it itself, so nothing
+  // ever waits behind a page that is not drawn); one being decoded is waited for.
+  enum class State { Queued, Decoding, Done };
   struct Entry {
-    bool done = false, ok = false;
+    State state = State::Decoding;
+    bool ok = false;
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
   };
   std::mutex mutex;
-  std::condition_variable ready;
+  std::condition_variable ready;  // an entry is done
+  std::condition_variable work;   // the queue, the held bytes or stop changed
   std::map<std::string, Entry> entries;
+  std::deque<std::string> queue;
+  size_t held = 0, cap = 0;  // bytes of decoded pixels not taken; the most of them
+  bool stop = false, paused = false;
   std::thread worker;
 
-  // Takes a prefetched file's pixels (waiting until it is decoded); false for a file not
-  // prefetched or one that failed there.
+  ~Prefetched() { shutdown(); }
+
+  // Takes a prefetched file's pixels (waiting while it is decoded); false for a file not
+  // prefetched, not started yet, or one that failed there.
   bool take(const std::string& file, int& w, int& h, std::vector<uint8_t>& rgba) {
     std::unique_lock<std::mutex> lock(mutex);
     auto it = entries.find(file);
     if (it == entries.end()) return false;
-    ready.wait(lock, [&] { return it->second.done; });
+    if (it->second.state == State::Queued) {
+      entries.erase(it);  // the worker skips it
+      return false;
+    }
+    ready.wait(lock, [&] { return it->second.state == State::Done; });
     const bool ok = it->second.ok;
+    held -= std::min(held, it->second.rgba.size());
     if (ok) {
       w = it->second.w;
       h = it->second.h;
       rgba.swap(it->second.rgba);
     }
     entries.erase(it);
+    work.notify_one();
     return ok;
+  }
+
+  // Queues files for the worker (started when first needed); those already there stay.
+  void add(const std::vector<std::string>& files) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (stop) return;
+    for (const std::string& file : files) {
+      if (entries.count(file) > 0) continue;
+      entries[file].state = State::Queued;
+      queue.push_back(file);
+    }
+    if (!worker.joinable()) worker = std::thread([this] { run(); });
+    work.notify_one();
+  }
+
+  // Drops what these files have here, decoded or not (their page was let go before it was drawn).
+  void forget(const std::vector<std::string>& files) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const std::string& file : files) {
+      auto it = entries.find(file);
+      if (it == entries.end()) continue;
+      if (it->second.state == State::Done) held -= std::min(held, it->second.rgba.size());
+      entries.erase(it);  // one being decoded is dropped by the worker when it finds no entry
+    }
+    work.notify_one();
+  }
+
+  // Waits until the worker has nothing it may do now: no file queued or being decoded, or the
+  // cap reached.
+  void settle() {
+    std::unique_lock<std::mutex> lock(mutex);
+    ready.wait(lock, [&] {
+      if (stop || worker.get_id() == std::thread::id() || held >= cap) return true;
+      for (const auto& entry : entries)
+        if (entry.second.state != State::Done) return false;
+      return true;
+    });
+  }
+  void pause(bool on) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      paused = on;
+    }
+    if (!on) work.notify_one();
+  }
+  size_t heldBytes() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return held;
+  }
+
+  void shutdown() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    work.notify_all();
+    if (worker.joinable()) worker.join();
+  }
+
+  // The read-ahead worker: one file at a time, in queue order, while the held bytes are under
+  // the cap. The thread touches only this store and the files.
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      work.wait(lock, [&] { return stop || (!paused && !queue.empty() && held < cap); });
+      if (stop) return;
+      const std::string file = queue.front();
+      queue.pop_front();
+      auto it = entries.find(file);
+      if (it == entries.end() || it->second.state != State::Queued) continue;
+      it->second.state = State::Decoding;
+      lock.unlock();
+      Entry decoded;
+      std::vector<uint8_t> data;
+      if (FileUtils::getInstance()->getData(file, data)) {
+        decoded.ok =
+            Texture::decodePngPixels(data.data(), data.size(), decoded.w, decoded.h, decoded.rgba);
+      }
+      decoded.state = State::Done;
+      lock.lock();
+      it = entries.find(file);
+      if (it != entries.end()) {
+        held += decoded.rgba.size();
+        it->second = std::move(decoded);
+      }
+      ready.notify_all();
+    }
   }
 };
 
@@ -162,7 +268,8 @@ void putEdge(const Texture::Piece& put, const uint8_t* src, int w, int h, int x,
 // page is in memory): each image, then its border of repeated edge pixels as four strips, as
 // blitWithBorder composes it. An image that cannot be decoded is logged and its place put clear.
 bool paintPage(const std::vector<PlacedImage>& images, int pageW, int pageH,
-               const Texture::Piece& put, const std::shared_ptr<TextureCache::Prefetched>& ahead) {
+               const Texture::Piece& put, const std::shared_ptr<TextureCache::Prefetched>& ahead,
+               const std::shared_ptr<TextureCache::Prefetched>& readAhead) {
   std::vector<const PlacedImage*> order;
   for (const PlacedImage& image : images) order.push_back(&image);
   std::stable_sort(order.begin(), order.end(), [](const PlacedImage* a, const PlacedImage* b) {
@@ -184,7 +291,8 @@ bool paintPage(const std::vector<PlacedImage>& images, int pageW, int pageH,
     };
     int dw = 0, dh = 0;
     std::vector<uint8_t> rgba;
-    if (ahead != nullptr && ahead->take(image->file, dw, dh, rgba)) {
+    if ((ahead != nullptr && ahead->take(image->file, dw, dh, rgba)) ||
+        (readAhead != nullptr && readAhead->take(image->file, dw, dh, rgba))) {
       paint(dw, dh, rgba.data());
     } else {
       std::vector<uint8_t> data;
@@ -253,10 +361,21 @@ Texture* TextureCache::paintedPage(const std::string& name, const Page& page) {
     }
   }
   const int w = page.width, h = page.height;
+  if (readAhead_ != nullptr) {
+    // In the order paintPage takes them, so the first it asks for is the first decoded.
+    std::vector<const PlacedImage*> order;
+    for (const PlacedImage& image : placed) order.push_back(&image);
+    std::stable_sort(order.begin(), order.end(), [](const PlacedImage* a, const PlacedImage* b) {
+      return static_cast<long>(a->w) * a->h > static_cast<long>(b->w) * b->h;
+    });
+    std::vector<std::string> files;
+    for (const PlacedImage* image : order) files.push_back(image->file);
+    readAhead_->add(files);
+  }
   Texture* texture = Texture::createPainted(
       w, h,
-      [placed, w, h, ahead = prefetched_](const Texture::Piece& put) {
-        return paintPage(placed, w, h, put, ahead);
+      [placed, w, h, ahead = prefetched_, readAhead = readAhead_](const Texture::Piece& put) {
+        return paintPage(placed, w, h, put, ahead, readAhead);
       },
       "<atlas " + name + ">");
   if (texture == nullptr) return nullptr;
@@ -396,6 +515,14 @@ size_t TextureCache::removeUnused() {
     }
   };
   sweep(textures_, true);
+  if (readAhead_ != nullptr) {
+    // Pixels read ahead for a page let go before it was drawn are not wanted any more.
+    for (const auto& entry : pages_) {
+      if (entry.second->getReferenceCount() != 1) continue;
+      auto page = atlasPages_.find(entry.first);
+      if (page != atlasPages_.end()) readAhead_->forget(page->second.images);
+    }
+  }
   sweep(pages_, false);  // after the regions, which hold their pages
   return removed;
 }
@@ -476,7 +603,28 @@ TextureCache::TextureCache() = default;
 
 TextureCache::~TextureCache() {
   endPrefetch();
+  setReadAhead(0);
   removeAll();
+}
+
+void TextureCache::setReadAhead(size_t maxBytes) {
+  if (readAhead_ != nullptr) readAhead_->shutdown();
+  readAhead_.reset();
+  if (maxBytes == 0) return;
+  readAhead_ = std::make_shared<Prefetched>();
+  readAhead_->cap = maxBytes;
+}
+
+void TextureCache::pauseReadAhead(bool paused) {
+  if (readAhead_ != nullptr) readAhead_->pause(paused);
+}
+
+void TextureCache::settleReadAhead() {
+  if (readAhead_ != nullptr) readAhead_->settle();
+}
+
+size_t TextureCache::readAheadBytes() const {
+  return readAhead_ != nullptr ? readAhead_->heldBytes() : 0;
 }
 
 void TextureCache::prefetch(const std::vector<std::string>& files) {
@@ -486,7 +634,8 @@ void TextureCache::prefetch(const std::vector<std::string>& files) {
   for (const std::string& file : files) ahead->entries[file];
   // The thread touches only the shared store and the files (no textures: reference counts are
   // for one thread).
-  ahead->worker = std::thread([ahead, files] {
+  // endPrefetch joins it before the store can go (the store outlives it in painters).
+  ahead->worker = std::thread([store = ahead.get(), files] {
     for (const std::string& file : files) {
       Prefetched::Entry decoded;
       std::vector<uint8_t> data;
@@ -494,11 +643,11 @@ void TextureCache::prefetch(const std::vector<std::string>& files) {
         decoded.ok =
             Texture::decodePngPixels(data.data(), data.size(), decoded.w, decoded.h, decoded.rgba);
       }
-      decoded.done = true;
-      std::lock_guard<std::mutex> lock(ahead->mutex);
-      auto it = ahead->entries.find(file);
-      if (it != ahead->entries.end()) it->second = std::move(decoded);
-      ahead->ready.notify_all();
+      decoded.state = Prefetched::State::Done;
+      std::lock_guard<std::mutex> lock(store->mutex);
+      auto it = store->entries.find(file);
+      if (it != store->entries.end()) it->second = std::move(decoded);
+      store->ready.notify_all();
     }
   });
   prefetched_ = ahead;
@@ -520,6 +669,9 @@ void TextureCache::removeAll() {
   textures_.clear();
   for (auto& entry : pages_) entry.second.reset();
   pages_.clear();
+  if (readAhead_ != nullptr) {
+    for (const auto& page : atlasPages_) readAhead_->forget(page.second.images);
+  }
   placements_.clear();
   atlasPages_.clear();
   failed_.clear();

@@ -6,6 +6,7 @@
 // it through NodeHooks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -47,6 +48,19 @@ class TextureCache {
   // usual way (which logs it). endPrefetch() waits for the thread and frees what nobody took.
   void prefetch(const std::vector<std::string>& files);
   void endPrefetch();
+  // With painted pages: each page, when made, queues its images on a thread of its own that
+  // decodes them ahead (largest first, as the upload takes them), holding at most maxBytes of
+  // decoded pixels not yet taken; the upload then takes them from there (waiting for one being
+  // decoded, decoding itself one not started). A page let go before it is drawn drops what was
+  // read for it. 0 (the default) turns it off and ends the thread.
+  void setReadAhead(size_t maxBytes);
+  // While paused the thread starts no new file (a platform pauses it over each frame's own work,
+  // so it decodes while the main thread waits for the swap and the next frame).
+  void pauseReadAhead(bool paused);
+  // Waits until the read-ahead thread has done what it may (nothing queued or being decoded, or
+  // the cap reached), and the decoded bytes it holds that nothing took yet.
+  void settleReadAhead();
+  size_t readAheadBytes() const;
   struct Prefetched;  // shared by the decoding thread and the painters of pages
   size_t size() const { return textures_.size(); }
   unsigned long decodeCount() const { return decodes_; }
@@ -73,6 +87,7 @@ class TextureCache {
   // An image of a page hosted on a font's glyph page; nullptr when that cannot be.
   Texture* hostedImage(const std::string& filename, const Placement& at);
   std::shared_ptr<Prefetched> prefetched_;
+  std::shared_ptr<Prefetched> readAhead_;
   std::map<std::string, RefPtr<Texture>> textures_;
   std::map<std::string, RefPtr<Texture>> pages_;  // composed pages by page name
   std::map<std::string, Placement> placements_;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -838,6 +839,86 @@ TEST_F(RenderCpuTest, PrefetchedImagesAreTakenWhenAskedForAndAFailedOneLoadsTheU
   EXPECT_EQ(cache.addImage("not_an_image.png")->getWidth(), 0);
   EXPECT_EQ(linesMentioning("not_an_image.png"), 1u);
   cache.endPrefetch();
+}
+
+// A painted page made with read-ahead on has its images decoded on a thread before it is drawn:
+// painting it then takes those pixels (the files may be gone by then) and makes the composed
+// page. Under the cap the thread stops after the largest image, and painting decodes the rest
+// itself; a page let go before it is drawn frees what was read for it.
+TEST_F(RenderCpuTest, ReadAheadDecodesAPagesImagesBeforeItIsPaintedWithinItsCap) {
+  TextureCache composed;
+  ASSERT_TRUE(composed.loadAtlasIndex("two_images.atlas"));
+  const std::vector<uint8_t> whole = composed.addImage("red_blue_4x2.png")->getPage()->getPixels();
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const char* name : {"red_blue_4x2.png", "green_2x2.png", "two_images.atlas"})
+    ASSERT_TRUE(FileUtils::getInstance()->getData(name, files[name]));
+  harness::TempDir dir("picname-read-ahead");
+  ASSERT_TRUE(dir.ok());
+  auto writeFiles = [&] {
+    for (const auto& file : files)
+      std::ofstream(dir.path() + "/" + file.first, std::ios::binary)
+          .write(reinterpret_cast<const char*>(file.second.data()),
+                 static_cast<std::streamsize>(file.second.size()));
+  };
+  auto removeImages = [&] {
+    std::remove((dir.path() + "/red_blue_4x2.png").c_str());
+    std::remove((dir.path() + "/green_2x2.png").c_str());
+  };
+  FileUtils::getInstance()->setAssetRoot(dir.path());
+  auto paint = [](Texture* page, std::vector<uint8_t>& canvas) {
+    canvas.assign(static_cast<size_t>(page->getWidth()) * page->getHeight() * 4, 0);
+    const int pw = page->getWidth();
+    return page->paint([&](int x, int y, int w, int h, const uint8_t* rgba) {
+      for (int row = 0; row < h; ++row)
+        std::copy(rgba + row * w * 4, rgba + (row + 1) * w * 4, &canvas[((y + row) * pw + x) * 4]);
+    });
+  };
+
+  {  // Room for the whole page: both images come from the thread.
+    writeFiles();
+    TextureCache cache;
+    cache.setPaintedPages(true);
+    cache.setReadAhead(1 << 20);
+    ASSERT_TRUE(cache.loadAtlasIndex("two_images.atlas"));
+    Texture* page = cache.addImage("red_blue_4x2.png")->getPage();
+    cache.settleReadAhead();
+    EXPECT_EQ(cache.readAheadBytes(), (4u * 2u + 2u * 2u) * 4u);
+    removeImages();
+    std::vector<uint8_t> canvas;
+    EXPECT_TRUE(paint(page, canvas));
+    EXPECT_EQ(canvas, whole);
+    EXPECT_EQ(cache.readAheadBytes(), 0u) << "taken";
+    EXPECT_FALSE(paint(page, canvas)) << "each is taken once; a repaint reads the (gone) files";
+  }
+  {  // A cap of one byte: the largest image is read ahead, the other is left to the painter.
+    writeFiles();
+    TextureCache cache;
+    cache.setPaintedPages(true);
+    cache.setReadAhead(1);
+    ASSERT_TRUE(cache.loadAtlasIndex("two_images.atlas"));
+    Texture* page = cache.addImage("green_2x2.png")->getPage();
+    cache.settleReadAhead();
+    EXPECT_EQ(cache.readAheadBytes(), 4u * 2u * 4u) << "red_blue_4x2.png only";
+    std::remove((dir.path() + "/red_blue_4x2.png").c_str());
+    logs.clear();
+    std::vector<uint8_t> canvas;
+    EXPECT_TRUE(paint(page, canvas)) << "green_2x2.png decoded by the painter from its file";
+    EXPECT_EQ(canvas, whole);
+    EXPECT_EQ(linesMentioning("green_2x2.png"), 0u);
+  }
+  {  // Let go before it is drawn.
+    writeFiles();
+    TextureCache cache;
+    cache.setPaintedPages(true);
+    cache.setReadAhead(1 << 20);
+    ASSERT_TRUE(cache.loadAtlasIndex("two_images.atlas"));
+    cache.addImage("red_blue_4x2.png");
+    cache.settleReadAhead();
+    ASSERT_GT(cache.readAheadBytes(), 0u);
+    Director::getInstance()->getAutoreleasePool()->clear();  // only the cache holds them now
+    EXPECT_EQ(cache.removeUnused(), 2u) << "the region and its page";
+    EXPECT_EQ(cache.readAheadBytes(), 0u);
+  }
 }
 
 // What a PNG's header says of its opacity: only grey, colour and palette images without

@@ -41,6 +41,9 @@ namespace engine {
 
 namespace {
 
+// Decoded pixels read ahead and not yet uploaded, at most (see TextureCache::setReadAhead).
+constexpr size_t kReadAheadBytes = 4u << 20;
+
 // mkdir -p for the settings file's directory.
 void makeDirectories(const std::string& dir) {
   std::string path;
@@ -377,6 +380,9 @@ void DesktopPlatform::State::launch() {
   // coming into view first frees the GPU copies of what the one before it alone drew.
   textures->setPaintedPages(true);
   renderer.setReleaseOnSceneChange(true);
+  // A screen's pages decode on a thread while the fade before it runs, so the frame that shows
+  // it only uploads; at most this much of them waits decoded.
+  textures->setReadAhead(kReadAheadBytes);
   renderer.setSkipUnchangedFrames(options.skipUnchangedFrames);
   SDL_GL_GetDrawableSize(window, &drawW, &drawH);
   // The game makes its view of the window's size during launch; one is made for it otherwise.
@@ -417,10 +423,13 @@ void DesktopPlatform::State::frame() {
   // The last frame of a limited run is drawn: the screenshot reads it from the back buffer, and
   // the run ends on a swap.
   if (lastFrame) renderer.requestRepaint();
+  // The read-ahead thread decodes between frames, not beside the frame's own work.
+  textures->pauseReadAhead(true);
   director->mainLoop(static_cast<float>(dt));
   ++frames;
   // After the frame: the screen may have changed under a pointer that did not move.
   showPointer();
+  textures->pauseReadAhead(false);
   if (options.onFrameWork) {
     options.onFrameWork(static_cast<double>(SDL_GetPerformanceCounter() - start) / freq);
   }
