@@ -4,7 +4,8 @@
  *   first=<ns> last=<ns> swaps=<n> median_frame_ns=<ns>
  * (CLOCK_MONOTONIC when the first and the last present returned; the median time between
  * presents over the second half of the run), so every program is timed the same way, from
- * outside, without changes of its own. */
+ * outside, without changes of its own. With SWAP_TIMER_STAMPS naming a file, every present's
+ * return time goes there too, one per line (ns), for the frame intervals of a whole run. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -46,6 +47,10 @@ static void report(void) {
   if (f == NULL) return;
   fprintf(f, "first=%lld last=%lld swaps=%ld median_frame_ns=%lld\n", first_ns, last_ns, swaps,
           median_frame());
+  fclose(f);
+  const char* all = getenv("SWAP_TIMER_STAMPS");
+  if (all == NULL || (f = fopen(all, "w")) == NULL) return;
+  for (long i = 0; i < swaps && i < kMaxSwaps; ++i) fprintf(f, "%lld\n", stamps[i]);
   fclose(f);
 }
 
