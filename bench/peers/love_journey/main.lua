@@ -96,6 +96,7 @@ end
 -- The heading row both the pack list and the play screen have.
 local function heading(s, label)
   local top, back, coin = use(s, "Top_Frame.png"), use(s, "BACK_BTN.png"), use(s, "Coin_frame.png")
+  font(50); font(40) -- made with the screen, as its labels are
   return function()
     put(top, 384, 1024, 1, 0, 0.5, 1)
     put(back, 60, 900)
@@ -183,6 +184,7 @@ local function play(category, level)
   use(s, "Popup_Frame_2.png"); use(s, "Popup_Ok.png") -- the info pop-up's, not opened here
   local panel, home, nextBtn = use(s, "LC_BG.png"), use(s, "Home_BTN.png"), use(s, "Next_BTN.png")
   local coin = use(s, "Coin_frame.png")
+  font(30); font(60)
   -- Fourteen tiles, seven to a row: the answer's letters first, then fillers.
   local letters, placed = {}, {}
   local pool = answer .. ("QWERTYUIOPASDFGHJKLZ"):sub(1, 14 - #answer)
