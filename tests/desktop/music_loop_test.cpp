@@ -2,49 +2,25 @@
 // engine, the output written by SDL's disk audio driver, measured in 20 ms RMS windows across
 // the point where the loop starts again, against the loop's median window and against the same
 // windows of the lossless source (tests/desktop/fixtures/bg_seam.txt, written by tools/assets).
-#include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "disk_audio.h"
 #include "engine/audio/sdl_mixer/sdl_mixer_sound_engine.h"
 #include "engine/core/file_utils.h"
 
 namespace {
 
-constexpr int kRate = 44100;
+using disk_audio::kRate;
 constexpr size_t kWindow = kRate / 50;  // 20 ms
-
-long fileBytes(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return 0;
-  std::fseek(f, 0, SEEK_END);
-  long n = std::ftell(f);
-  std::fclose(f);
-  return n;
-}
-
-// The mono mix (left + right) / 2 of the stereo 16-bit stream, -1..1.
-std::vector<float> readMono(const std::string& path) {
-  std::vector<float> out;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  int16_t buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, sizeof(int16_t), 4096, f)) > 0) {
-    for (size_t i = 0; i + 1 < n; i += 2) out.push_back((buf[i] + buf[i + 1]) / 65536.0f);
-  }
-  std::fclose(f);
-  return out;
-}
 
 float windowRms(const std::vector<float>& v, size_t at) {
   double sum = 0;
@@ -68,17 +44,14 @@ TEST(MusicLoopTest, TheLoopPointIsAsLoudAsTheLosslessSourceThere) {
 
   const std::string out = ::testing::TempDir() + "picname_music_loop.raw";
   std::remove(out.c_str());
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "0", 1);  // as fast as the mixer makes it, not in real time
+  disk_audio::writeTo(out, true);
   engine::FileUtils::getInstance()->setAssetRoot(PICNAME_ASSETS_DIR);
   engine::SdlMixerSoundEngine sound;
   ASSERT_TRUE(sound.open());
   sound.playBackgroundMusic("BG.mp3", true);
-  const long want = 70L * kRate * 4;  // two loops and more
-  for (int i = 0; i < 12000 && fileBytes(out) < want; ++i) SDL_Delay(10);
+  disk_audio::waitForBytes(out, 70L * kRate * disk_audio::kBytesPerFrame, 12000);  // two loops
   sound.close();
-  std::vector<float> s = readMono(out);
+  std::vector<float> s = disk_audio::readMono(out);
   ASSERT_GE(s.size(), static_cast<size_t>(65 * kRate)) << "the disk driver wrote too little";
 
   // The music starts at the first sound; the loop is 30 s long (12 bars of 2.5 s).

@@ -2,69 +2,37 @@
 // engine, the output written by SDL's disk audio driver and compared with the same file decoded
 // by sox: the sound is the file's (aligned, highly correlated), it is over before the completion
 // sound a second after the green answer, and muting leaves the output silent.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "disk_audio.h"
 #include "engine/audio/muting_sound_engine.h"
 #include "engine/audio/sdl_mixer/sdl_mixer_sound_engine.h"
 #include "engine/core/file_utils.h"
 
 namespace {
 
-constexpr int kRate = 44100;
-
-long fileBytes(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return 0;
-  std::fseek(f, 0, SEEK_END);
-  long n = std::ftell(f);
-  std::fclose(f);
-  return n;
-}
-
-// 16-bit samples of `channels` interleaved channels from a stream, mixed to mono, -1..1.
-std::vector<float> monoOf(std::FILE* f, int channels) {
-  std::vector<float> out;
-  int16_t buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, sizeof(int16_t), 4096, f)) > 0) {
-    for (size_t i = 0; i + channels <= n; i += channels) {
-      float sum = 0;
-      for (int c = 0; c < channels; ++c) sum += buf[i + c];
-      out.push_back(sum / channels / 32768.0f);
-    }
-  }
-  return out;
-}
+using disk_audio::kRate;
+using disk_audio::monoOf;
 
 // What the disk driver heard while `engine` played `file` as an effect (stereo, 44.1 kHz).
 std::vector<float> played(const std::string& file, bool muted) {
   const std::string out = ::testing::TempDir() + "picname_voice_output.raw";
   std::remove(out.c_str());
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "0", 1);  // as fast as the mixer makes it, not in real time
+  disk_audio::writeTo(out, true);
   engine::FileUtils::getInstance()->setAssetRoot(PICNAME_ASSETS_DIR);
   engine::SdlMixerSoundEngine device;
   if (!device.open()) return {};
   engine::MutingSoundEngine sound(&device, muted);
   sound.playEffect(file, false, 1.0f, 0.0f, 1.0f);
-  const long want = 2L * kRate * 4;  // two seconds of stereo 16-bit
-  for (int i = 0; i < 3000 && fileBytes(out) < want; ++i) SDL_Delay(10);
+  disk_audio::waitForBytes(out, 2L * kRate * disk_audio::kBytesPerFrame, 3000);  // two seconds
   device.close();
-  std::FILE* f = std::fopen(out.c_str(), "rb");
-  if (!f) return {};
-  std::vector<float> s = monoOf(f, 2);
-  std::fclose(f);
-  return s;
+  return disk_audio::readMono(out);
 }
 
 // The file as sox decodes it, mono at the device's rate.

@@ -14,34 +14,15 @@
 #include "engine/core/file_utils.h"
 #include "engine/core/log.h"
 #include "host/harness/temp_dir.h"
+#include "tests/desktop/disk_audio.h"
 
 namespace {
 
+using disk_audio::kRate;
+using disk_audio::Stereo;
 using engine::SdlMixerSoundEngine;
 
-constexpr int kRate = 44100;
 const char* kTone = "tone_quarter_second.mp3";  // 440 Hz, 0.25 s (0.31 s with MP3 padding)
-
-struct Stereo {
-  std::vector<float> left, right;  // -1..1
-  size_t frames() const { return left.size(); }
-};
-
-Stereo readRaw(const std::string& path) {
-  Stereo s;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return s;
-  int16_t buf[2048];
-  size_t n;
-  while ((n = std::fread(buf, sizeof(int16_t), 2048, f)) > 0) {
-    for (size_t i = 0; i + 1 < n; i += 2) {
-      s.left.push_back(buf[i] / 32768.0f);
-      s.right.push_back(buf[i + 1] / 32768.0f);
-    }
-  }
-  std::fclose(f);
-  return s;
-}
 
 float rms(const std::vector<float>& v, size_t from, size_t to) {
   double sum = 0;
@@ -71,15 +52,6 @@ size_t soundFrames(const Stereo& s) {
   return total;
 }
 
-long fileBytes(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return 0;
-  std::fseek(f, 0, SEEK_END);
-  long n = std::ftell(f);
-  std::fclose(f);
-  return n;
-}
-
 class SoundOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -87,21 +59,18 @@ class SoundOutputTest : public ::testing::Test {
     // A folder of this run's own: parallel runs of the suite must not share the output file.
     ASSERT_TRUE(dir_.ok());
     out_ = dir_.path() + "/sound.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", out_.c_str(), 1);
+    disk_audio::writeTo(out_, false);
     engine::setLogSink(&log_);
   }
   void TearDown() override {
     sound_.close();
     engine::setLogSink(nullptr);
   }
-  // Lets the device produce s seconds of audio. The disk driver writes at its own pace, which
-  // falls behind the wall clock on a loaded machine, so this waits for the file to grow by that
-  // much (bounded) rather than for the clock.
+  // Lets the device produce s seconds of audio: waits for the file to grow by that much.
   void play(double s) {
-    const long start = fileBytes(out_);
-    const long want = static_cast<long>(s * kRate) * 4;  // stereo, 16-bit
-    for (int i = 0; i < 3000 && fileBytes(out_) - start < want; ++i) SDL_Delay(10);
+    const long start = disk_audio::fileBytes(out_);
+    disk_audio::waitForBytes(
+        out_, start + static_cast<long>(s * kRate) * disk_audio::kBytesPerFrame, 3000);
   }
   // Waits until no effect plays (bounded), then a little more for the device to drain.
   void waitForEffects() {
@@ -110,7 +79,7 @@ class SoundOutputTest : public ::testing::Test {
   }
   Stereo finish() {
     sound_.close();
-    return readRaw(out_);
+    return disk_audio::readStereo(out_);
   }
   harness::TempDir dir_{"picname-sound"};
   std::string out_;
