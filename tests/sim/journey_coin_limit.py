@@ -21,9 +21,7 @@ def earn(binary, assets, before, how):
     sim = Sim(binary, assets)
     sim.send("store ONE_TIME_LOAD_KEY 1", f"store COIN_STORE_KEY {before}",
              "store CURRENT_STEP_1_KEY 1")
-    sim.launch_to_title()
-    sim.title_to_packs()
-    level = sim.open_pack(1)
+    level = sim.launch_to_pack(1)
     if how == "completion":
         sim.spell_answer(level)
         sim.send("wait 1.1")

@@ -69,9 +69,7 @@ def script_error(binary, assets, data):
 
 def progress_survives(binary, assets, data):
     sim = Sim(binary, assets, data=data)
-    sim.launch_to_title()
-    sim.title_to_packs()
-    sim.spell_answer(sim.open_pack(1))
+    sim.spell_answer(sim.launch_to_pack(1))
     sim.send("wait 1.1")
     done = sim.dump()
     check_eq((done["globals"]["COIN_STORE"], done["globals"]["CURRENT_STEP_1"]), (1010, 2),
@@ -98,9 +96,7 @@ def non_ascii_answer(binary, assets, data):
     with open(path, "w", encoding="utf-8") as f:
         f.write(text.replace("<string>CAT</string>", "<string>CAF\u00c9</string>", 1))
     sim = Sim(binary, pack, data=os.path.join(data, "store"))
-    sim.launch_to_title()
-    sim.title_to_packs()
-    state = sim.open_pack(1)
+    state = sim.launch_to_pack(1)
     texts = [e["text"] for e in sim.events if e["kind"] == "log"]
     check(any("CAF\u00c9" in t for t in texts), "the whole answer is logged as it is")
     check(any("\ufffd" in t for t in texts), "a lone byte of it is logged as U+FFFD")

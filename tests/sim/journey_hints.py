@@ -15,9 +15,7 @@ def tile_letters_left(m):
 
 def remove_then_reveal(binary, assets):
     sim = Sim(binary, assets)
-    sim.launch_to_title()
-    sim.title_to_packs()
-    level = sim.open_pack(1)
+    level = sim.launch_to_pack(1)
     m = level["members"]
     length = m["Name_Length"]
     fillers = [i for i in range(14) if m["Pool_Letters"][i] not in m["Name_Chars"][:length]]
@@ -78,9 +76,7 @@ def short_of_coins(binary, assets):
         sim = Sim(binary, assets, data=data)
         sim.send("store ONE_TIME_LOAD_KEY 1", "store COIN_STORE_KEY 25",
                  "store CURRENT_STEP_1_KEY 1")
-        sim.launch_to_title()
-        sim.title_to_packs()
-        level = sim.open_pack(1)
+        level = sim.launch_to_pack(1)
         check_eq((level["members"]["Can_Remove_Char"], level["members"]["Can_Name_Hint"]),
                  (True, False), "25 coins cover the removal only")
 

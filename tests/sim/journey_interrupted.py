@@ -49,9 +49,7 @@ def completion(binary, assets):
         data = tempfile.mkdtemp(prefix="picname-journey-")
         try:
             sim = Sim(binary, assets, data=data)
-            sim.launch_to_title()
-            sim.title_to_packs()
-            level = sim.open_pack(3)
+            level = sim.launch_to_pack(3)
             before = (level["globals"]["CURRENT_STEP_3"], level["globals"]["COIN_STORE"])
             check_eq(before, (1, 1000), "Vegetable level 1 with 1000 coins")
             sim.spell_answer(level)

@@ -5,11 +5,7 @@ answer is NEXT once the completion panel is up. Without --keyboard, as on the ph
 keys do nothing. With --feedback the screens' announcements come as events: what a screen
 reader hears on the page; without it none."""
 
-from simdriver import Sim, check, check_eq, main, sounds, word
-
-
-def scenes(events):
-    return [e["to"] for e in events if e["kind"] == "scene"]
+from simdriver import Sim, check, check_eq, main, scenes, sounds, word
 
 
 def announced(events):

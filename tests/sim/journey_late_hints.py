@@ -21,9 +21,7 @@ def coin_writes(events):
 def answered_meanwhile(binary, assets, button):
     what = f"{button}, then the last letter"
     sim = Sim(binary, assets)
-    sim.launch_to_title()
-    sim.title_to_packs()
-    level = sim.open_pack(1)
+    level = sim.launch_to_pack(1)
     tiles = answer_tiles(level)
     sim.spell_answer(level, len(tiles) - 1)
     sim.send(f"tap-node {button}", "frames 1", f"tap-node Letter_Tile[{tiles[-1]}]", "frames 1")
@@ -64,9 +62,7 @@ def answered_meanwhile(binary, assets, button):
 def left_meanwhile(binary, assets, button, leave):
     what = f"{button}, then the {leave}"
     sim = Sim(binary, assets)
-    sim.launch_to_title()
-    sim.title_to_packs()
-    sim.open_pack(1)
+    sim.launch_to_pack(1)
     sim.send(f"tap-node {button}", "frames 1", LEAVE[leave], "wait 1")
     gone = sim.dump()
     check_eq(gone["scene"], "Level_Screen", f"{what}: the category screen")
@@ -83,9 +79,7 @@ def empty_level(binary, assets):
     try:
         # Without its list the Fruit pack's level has no answer.
         sim = Sim(binary, assets_without(assets, {"Fruit.plist"}, os.path.join(work, "assets")))
-        sim.launch_to_title()
-        sim.title_to_packs()
-        level = sim.open_pack(2)
+        level = sim.launch_to_pack(2)
         check_eq(level["members"]["Name_Length"], 0, "an empty level")
         for button, ready in HINTS.items():
             sim.send(f"tap-node {button}", "wait 0.6")

@@ -16,9 +16,7 @@ def after_restart(events):
 
 def played_then_restarted(binary, assets, data):
     sim = Sim(binary, assets, data=data)
-    sim.launch_to_title()
-    sim.title_to_packs()
-    level = sim.open_pack(2)
+    level = sim.launch_to_pack(2)
     check_eq(level["globals"]["CURRENT_STEP_2"], 1, "Fruit starts at level 1")
     sim.spell_answer(level)
     sim.send("wait 1.1")

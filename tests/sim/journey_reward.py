@@ -4,13 +4,9 @@ screen, two within one frame count once, and one raised while the app is in the 
 credited on the first frame after it returns. Without a JVM the callback is called from a plain
 native thread and credits the same way."""
 
-from simdriver import Sim, check, check_eq, main, sounds, store_sets
+from simdriver import Sim, check, check_eq, logs, main, sounds, store_sets
 
 REWARD_LOGS = ["coinReward: reward received from the host", "coinReward: reward flag raised"]
-
-
-def logs(state):
-    return [e["text"] for e in state["events"] if e["kind"] == "log"]
 
 
 def through_the_jvm(binary, assets):
@@ -18,7 +14,7 @@ def through_the_jvm(binary, assets):
     sim.launch_to_title()
     sim.send("reward", "frames 1")
     title = sim.dump()
-    check_eq(logs(title), REWARD_LOGS, "the callback's two log lines")
+    check_eq(logs(title["events"]), REWARD_LOGS, "the callback's two log lines")
     check_eq((title["globals"]["reward"], title["globals"]["COIN_STORE"]), (True, 1000),
              "on the title screen the flag waits")
     packs = sim.title_to_packs()
@@ -34,7 +30,7 @@ def through_the_jvm(binary, assets):
 
     sim.send("reward 2", "frames 1")
     twice = sim.dump()
-    check_eq(logs(twice).count(REWARD_LOGS[1]), 2, "two rewards reported")
+    check_eq(logs(twice["events"]).count(REWARD_LOGS[1]), 2, "two rewards reported")
     check_eq(twice["globals"]["COIN_STORE"], 1200, "two rewards in one frame credit 100")
 
     sim.send("background", "reward", "frames 30")
@@ -57,12 +53,10 @@ def through_the_jvm(binary, assets):
 
 def without_a_jvm(binary, assets):
     sim = Sim(binary, assets, host="none")
-    sim.launch_to_title()
-    sim.title_to_packs()
-    sim.open_pack(1)
+    sim.launch_to_pack(1)
     sim.send("reward", "frames 1")
     state = sim.dump()
-    check_eq(logs(state)[:2], REWARD_LOGS, "the callback ran")
+    check_eq(logs(state["events"])[:2], REWARD_LOGS, "the callback ran")
     check_eq((state["globals"]["COIN_STORE"], state["store"]["COIN_STORE_KEY"]), (1100, 1100),
              "credited and stored")
     check_eq(sounds(state["events"]), [], "a reward plays no sound")

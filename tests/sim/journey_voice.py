@@ -20,9 +20,7 @@ def effects(events):
 
 def solve_first_animal(sim):
     """Spells level 1 of the Animal pack; returns its answer and the events of the spelling."""
-    sim.launch_to_title()
-    sim.title_to_packs()
-    state = sim.open_pack(1)
+    state = sim.launch_to_pack(1)
     answer = word(state)
     before = len(sim.events)
     state = sim.spell_answer(state)

@@ -38,7 +38,6 @@ class Sim:
             args += ["--seed", str(seed)]
         if screen:
             args += ["--screen", screen]
-        args += list(options)
         # A file, not a pipe: whatever the sim writes there can never block it.
         self.stderr = tempfile.TemporaryFile(mode="w+")
         self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -105,6 +104,13 @@ class Sim:
         check(not state["transition"], "the fade to the play screen has ended")
         return state
 
+    def launch_to_pack(self, n):
+        """From launch, through the title and the category screen, the play screen of pack n;
+        returns its dump."""
+        self.launch_to_title()
+        self.title_to_packs()
+        return self.open_pack(n)
+
     def spell_answer(self, state, slots=None):
         """Taps, slot by slot, a pool tile carrying the slot's letter (the first `slots` slots, or
         all of them); returns the last dump."""
@@ -149,6 +155,10 @@ def assets_without(assets, missing, folder):
 
 def logs(events):
     return [e["text"] for e in events if e["kind"] == "log"]
+
+
+def scenes(events):
+    return [e["to"] for e in events if e["kind"] == "scene"]
 
 
 def sounds(events, op="effect"):
