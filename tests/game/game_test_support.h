@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -26,6 +30,43 @@
 #include "host/harness/game_process.h"
 #include "host/harness/temp_dir.h"
 
+// The fixture images are flat grey, and every test runs in a process of its own that writes them
+// again: compressing them took most of a test's time (over a second under the sanitizers). Their
+// pixel data goes into the PNG stored instead (deflate's uncompressed blocks, no row filter).
+inline unsigned char* gametestStoredZlib(unsigned char* data, int len, int* outLen, int) {
+  const int blocks = len / 65535 + 1;  // the last may be empty
+  auto* out = static_cast<unsigned char*>(
+      std::malloc(2 + 5 * static_cast<size_t>(blocks) + static_cast<size_t>(len) + 4));
+  if (out == nullptr) return nullptr;
+  unsigned char* o = out;
+  *o++ = 0x78;            // deflate, 32 KiB window
+  *o++ = 0x01;            // no dictionary; the check bits
+  uint64_t a = 1, b = 0;  // Adler-32, reduced once a block
+  for (int k = 0; k < blocks; ++k) {
+    const int at = k * 65535, n = std::min(65535, len - at);
+    *o++ = k == blocks - 1 ? 1 : 0;  // the final flag; type 0, stored
+    *o++ = n & 0xff;
+    *o++ = (n >> 8) & 0xff;
+    *o++ = ~n & 0xff;
+    *o++ = (~n >> 8) & 0xff;
+    std::memcpy(o, data + at, static_cast<size_t>(n));
+    o += n;
+    for (int i = 0; i < n; ++i) {
+      a += data[at + i];
+      b += a;
+    }
+    a %= 65521;
+    b %= 65521;
+  }
+  *o++ = (b >> 8) & 0xff;
+  *o++ = b & 0xff;
+  *o++ = (a >> 8) & 0xff;
+  *o++ = a & 0xff;
+  *outLen = static_cast<int>(o - out);
+  return out;
+}
+
+#define STBIW_ZLIB_COMPRESS gametestStoredZlib
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -171,13 +212,14 @@ class GameTest : public ::testing::Test {
     std::ofstream(assetDir + "/" + name, std::ios::binary) << text;
   }
 
-  // Writes a flat grey PNG of w x h. Encoding is slow in debug builds, so each size is encoded
-  // once per test program and the bytes reused.
+  // Writes a flat grey PNG of w x h. Each size is encoded once per test program and the bytes
+  // reused.
   void writeImage(const std::string& name, int w, int h) {
     static std::map<std::pair<int, int>, std::string> encoded;
     std::string& png = encoded[{w, h}];
     if (png.empty()) {
       std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4, 200);
+      stbi_write_force_png_filter = 0;  // stored as they are (above)
       stbi_write_png_to_func(
           [](void* ctx, void* data, int size) {
             static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), size);
