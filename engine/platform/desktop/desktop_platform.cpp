@@ -31,6 +31,7 @@
 #include "engine/director/director.h"
 #include "engine/director/view.h"
 #include "engine/input/event_dispatcher.h"
+#include "engine/platform/desktop/gl_driver_warm_up.h"
 #include "engine/render/gl/gles2_renderer.h"
 #include "engine/render/gl/png_writer.h"
 #include "engine/render/texture_cache.h"
@@ -43,6 +44,13 @@ namespace {
 
 // Decoded pixels read ahead and not yet uploaded, at most (see TextureCache::setReadAhead).
 constexpr size_t kReadAheadBytes = 4u << 20;
+
+// The GL driver loads on a thread while SDL starts (see GLDriverWarmUp). One per process: the
+// window app leaves by _Exit with the thread perhaps still closing its connection.
+GLDriverWarmUp& glDriverWarmUp() {
+  static GLDriverWarmUp warmUp;
+  return warmUp;
+}
 
 // mkdir -p for the settings file's directory.
 void makeDirectories(const std::string& dir) {
@@ -448,6 +456,7 @@ void DesktopPlatform::State::frame() {
   if (renderer.lastFramePresented()) SDL_GL_SwapWindow(window);
   if (frames == 1) {
     textures->endPrefetch();
+    glDriverWarmUp().release();
     if (running) sound.openInBackground();
   }
 
@@ -481,6 +490,7 @@ int DesktopPlatform::State::close() {
   // SDL's audio threads (up to 100 ms) after the player asked to quit.
   sound.silenceForExit();
   if (options.endsProcess) return status;
+  glDriverWarmUp().finish();
   SDL_GL_DeleteContext(context);
   SDL_DestroyWindow(window);
   context = nullptr;
@@ -769,20 +779,25 @@ int DesktopPlatform::run() {
   // stay in the heap, whose freed holes are not given back).
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
+  // The first screen's images decode on a thread while SDL starts and the window and its GL
+  // context open; beside them, another thread loads the GL driver the context needs (see
+  // GLDriverWarmUp), which SDL would only load when the window is made. The decoding thread is
+  // started first: a thread cannot start while another one loads a library.
   if (!options_.assetsDir.empty()) FileUtils::getInstance()->setAssetRoot(options_.assetsDir);
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    logError("desktop: cannot start SDL video (%s)", SDL_GetError());
-    return 1;
-  }
-  // The first screen's images decode on a thread while the window and its GL context open.
-  // Started after SDL's own start (which may fork a helper and maps libraries), which a thread
-  // faulting in pixel memory slows down: here the thread gains more from this point.
   TextureCache* textures = Director::getInstance()->getTextureCache();
   textures->prefetch(config.firstImages);
   struct EndPrefetch {
     TextureCache* cache;
     ~EndPrefetch() { cache->endPrefetch(); }
   } endPrefetch{textures};  // on every way out, too
+  glDriverWarmUp().start();
+  struct ReleaseWarmUp {
+    ~ReleaseWarmUp() { glDriverWarmUp().release(); }
+  } releaseWarmUp;  // on every way out, too
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    logError("desktop: cannot start SDL video (%s)", SDL_GetError());
+    return 1;
+  }
   state_.reset();
   state_ = std::make_unique<State>(options_);
   State& s = *state_;
