@@ -45,11 +45,12 @@ namespace {
 // Decoded pixels read ahead and not yet uploaded, at most (see TextureCache::setReadAhead).
 constexpr size_t kReadAheadBytes = 4u << 20;
 
-// The GL driver loads on a thread while SDL starts (see GLDriverWarmUp). One per process: the
-// window app leaves by _Exit with the thread perhaps still closing its connection.
+// The GL driver loads on a thread while SDL starts (see GLDriverWarmUp). One per process, never
+// destroyed: the window app leaves by _Exit with the thread perhaps still closing its connection,
+// and a lost display leaves by exit() from inside Xlib, where joining it could wait forever.
 GLDriverWarmUp& glDriverWarmUp() {
-  static GLDriverWarmUp warmUp;
-  return warmUp;
+  static GLDriverWarmUp* warmUp = new GLDriverWarmUp;
+  return *warmUp;
 }
 
 // mkdir -p for the settings file's directory.
