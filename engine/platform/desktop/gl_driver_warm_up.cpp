@@ -8,9 +8,9 @@
 #include "engine/platform/desktop/gl_driver_warm_up.h"
 
 #include <dlfcn.h>
+#include <strings.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "engine/core/log.h"
 
@@ -23,12 +23,13 @@ using CloseDisplay = int (*)(void*);
 using DefaultScreen = int (*)(void*);
 using QueryExtensions = const char* (*)(void*, int);
 
-// SDL takes X11 unless another video driver is asked for; only then is the GL driver GLX's.
+// SDL takes X11 unless another video driver is asked for (its names match in any case); only
+// then is the GL driver GLX's.
 bool sdlWillUseX11() {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || display[0] == '\0') return false;
   const char* driver = std::getenv("SDL_VIDEODRIVER");
-  return driver == nullptr || driver[0] == '\0' || std::strcmp(driver, "x11") == 0;
+  return driver == nullptr || driver[0] == '\0' || strcasecmp(driver, "x11") == 0;
 }
 
 }  // namespace
