@@ -6,8 +6,8 @@ completes the level, YES in the hint pop-up brings 100 coins from the host about
 play screen resized to 1920x1080 and back stays whole in its letterboxed 3:4 frame (a 1080x1920
 window is filled by the tall layout), Ctrl+M silences SDL's disk-audio output and the speaker
 icon brings the music back, Ctrl+S turns the words off and on, Escape on
-the title quits, the window's size and place are kept for the next start, and F11 toggles
-fullscreen. Screenshots of each step go to
+the title quits, the window's size and place are kept for the next start, F11 toggles
+fullscreen, and the very first frame already shows the whole title. Screenshots of each step go to
 --shots. Exits non-zero with a message on the first failure."""
 import argparse
 import math
@@ -67,6 +67,56 @@ def write_png(path, width, height, rows):
     with open(path, 'wb') as f:
         f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)) +
                 chunk(b'IDAT', zlib.compress(raw, 6)) + chunk(b'IEND', b''))
+
+
+def read_png(path):
+    """Width, height and rows of (r, g, b) of an 8-bit RGB or RGBA PNG (the app's screenshots)."""
+    data = open(path, 'rb').read()
+    pos, idat = 8, b''
+    while pos < len(data):
+        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b'IHDR':
+            width, height, depth, colour = struct.unpack('>IIBB', body[:10])
+            if depth != 8 or colour not in (2, 6):
+                raise ValueError('png: only 8-bit RGB or RGBA')
+            n = 3 if colour == 2 else 4
+        elif kind == b'IDAT':
+            idat += body
+        pos += 12 + length
+    raw, stride, rows, prev = zlib.decompress(idat), width * n, [], bytearray(width * n)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            a, b = (line[i - n] if i >= n else 0), prev[i]
+            c = prev[i - n] if i >= n else 0
+            p = a + b - c
+            paeth = a if abs(p - a) <= min(abs(p - b), abs(p - c)) else (
+                b if abs(p - b) <= abs(p - c) else c)
+            line[i] = (line[i] + (0, a, b, (a + b) // 2, paeth)[kind]) & 255
+        rows.append([tuple(line[x * n:x * n + 3]) for x in range(width)])
+        prev = line
+    return width, height, rows
+
+
+def first_frame_is_the_whole_title(args, work):
+    """The window app's very first frame (its images decoded on a thread while the window and the
+    GL driver come up) already shows the title's background, ribbon and speaker icon."""
+    path = os.path.join(args.shots, 'desktop-first-frame-768x1024.png')
+    done = subprocess.run([args.picname, '--size', '768x1024', '--frames', '1', '--screenshot', path,
+                           '--data', os.path.join(work, 'first-frame'), '--assets', args.assets],
+                          env=dict(os.environ, SDL_AUDIODRIVER='dummy'), stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, timeout=60)
+    check('a one-frame run ends and writes its frame', done.returncode == 0 and os.path.exists(path),
+          done.stdout.decode(errors='replace')[-1500:])
+    w, h, rows = read_png(path)
+    sky, ribbon, hills, speaker = rows[100][384], rows[470][300], rows[950][384], rows[992][735]
+    check('the first frame is the whole title (sky %s, ribbon %s, hills %s, speaker %s)' %
+          (sky, ribbon, hills, speaker),
+          (w, h) == (768, 1024) and sky[2] > sky[0] + 60 and ribbon[0] > 180 and ribbon[1] < 120 and
+          hills[1] > hills[0] + 60 and hills[1] > hills[2] + 60 and speaker[0] > 150 and
+          speaker[2] < 120 and speaker[1] < hills[1] - 20)
 
 
 def is_bar(px):
@@ -211,6 +261,7 @@ def main():
     work = tempfile.mkdtemp(prefix='picname-desktop-')
 
     try:
+        first_frame_is_the_whole_title(args, work)
         app = App(args, work, ['--size', '768x1024'])
         time.sleep(2.5)  # the title's play button has risen
         w, h, rows = app.shot(os.path.join(args.shots, 'desktop-title-768x1024.png'))
