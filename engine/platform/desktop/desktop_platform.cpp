@@ -188,10 +188,14 @@ bool readGeometry(const std::string& path, int& x, int& y, int& w, int& h) {
   return true;
 }
 
-// Replaces the file (a link there is replaced, never written through).
+// Replaces the file (a link there is replaced, never written through), unless it already holds
+// this geometry: the usual quit then costs no synced write (which a busy disk can make take
+// a tenth of a second) between the last frame and the process's end.
 void writeGeometry(const std::string& path, int x, int y, int w, int h) {
-  std::string why;
-  if (!replaceSmallFile(path, stringFormat("%d %d %d %d\n", x, y, w, h), why))
+  const std::string text = stringFormat("%d %d %d %d\n", x, y, w, h);
+  std::string kept, why;
+  if (readSmallFile(path, 256, kept, why) == SmallFileRead::Ok && kept == text) return;
+  if (!replaceSmallFile(path, text, why))
     logWarning("desktop: cannot keep the window size in %s (%s)", path.c_str(), why.c_str());
 }
 
