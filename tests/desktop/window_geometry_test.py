@@ -2,7 +2,8 @@
 """The window's kept size and place (window.txt beside the settings) on a 1024x768 virtual X
 screen (run under xvfb-run): a size kept on a larger screen opens scaled down to fit, and, under a
 window manager (openbox, when installed), --size larger than the screen is held to it, quitting and starting again opens the window where it
-was, not a title bar lower each time. Exits non-zero with a message on the first failure."""
+was, not a title bar lower each time, and a quit that changes nothing leaves window.txt as it
+was. Exits non-zero with a message on the first failure."""
 import argparse
 import os
 import re
@@ -83,6 +84,19 @@ def main():
              ((w, h, x, y) + SCREEN))
     print('kept 3000x4000 opens at %dx%d+%d+%d' % (w, h, x, y))
     app.quit()
+
+    # The quit kept the size it opened at; a start and quit that change nothing leave the file as
+    # it is (no synced write on the way out).
+    first = open(kept).read()
+    if first.split()[2:] != [str(w), str(h)]:
+        fail('opened at %dx%d, the quit kept %r' % (w, h, first))
+    before = os.stat(kept)
+    app = App(args, work)
+    app.quit()
+    after = os.stat(kept)
+    if (after.st_ino, after.st_mtime_ns) != (before.st_ino, before.st_mtime_ns) or open(kept).read() != first:
+        fail('a quit that changed nothing rewrote window.txt (%r, then %r)' % (first, open(kept).read()))
+    print('an unchanged window leaves window.txt as it was: %s' % first.strip())
 
     # --size larger than the screen: held to its usable part, with one line saying so.
     app = App(args, work, ['--size', '16384x16384'])
