@@ -132,7 +132,9 @@ int main() {
   sound.install();
   gState = &state;
   if (!platform.launch()) {
-    picname_signal_failure("The game could not start.");
+    picname_signal_failure(platform.canDraw()
+                               ? "The game could not start."
+                               : "This browser cannot show the game: it has no usable WebGL.");
     return 1;
   }
   return 0;

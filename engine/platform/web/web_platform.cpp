@@ -491,14 +491,9 @@ bool WebPlatform::open() {
   if (AppLifecycle::hasApplication()) s.lifecycle.prepare();
   fitCanvas();
   if (!createContext()) return false;
-  s.rendererReady = s.renderer.init();
-  if (!s.rendererReady) {
-    logError("web: the renderer cannot run on this WebGL context");
-    return false;
-  }
-  log("web: %s", s.renderer.glDescription().c_str());
-  s.renderer.setSkipUnchangedFrames(options_.skipUnchangedFrames);
-  Director::getInstance()->setRenderer(&s.renderer);
+  // The browser compiles the shaders in its GPU process while the game launches (decoding the
+  // title's images); launch() reads the outcome.
+  s.renderer.startInit();
 
   s.filesComing = picname_files_coming() != 0;
   if (sound_.open()) {
@@ -515,7 +510,16 @@ bool WebPlatform::launch() {
     logError("web: no application object registered; nothing to run");
     return false;
   }
-  state_->lifecycle.launch(View::getDefaultFrameSize(), AppLifecycle::ViewMaker::Game);
+  State& s = *state_;
+  s.lifecycle.launch(View::getDefaultFrameSize(), AppLifecycle::ViewMaker::Game);
+  s.rendererReady = s.renderer.init();
+  if (!s.rendererReady) {
+    logError("web: the renderer cannot run on this WebGL context");
+    return false;
+  }
+  log("web: %s", s.renderer.glDescription().c_str());
+  s.renderer.setSkipUnchangedFrames(options_.skipUnchangedFrames);
+  Director::getInstance()->setRenderer(&s.renderer);
   fitCanvas();
 
   const char* canvas = options_.canvas.c_str();
@@ -543,8 +547,13 @@ bool WebPlatform::launch() {
   }
   // 0 frames per second: the browser's animation frames pace the loop.
   emscripten_set_main_loop_arg(&Callbacks::frame, this, 0, EM_FALSE);
+  // The first frame is drawn now rather than at the next animation frame: the browser shows it
+  // with its next composite, up to a frame sooner.
+  frame();
   return true;
 }
+
+bool WebPlatform::canDraw() const { return state_->rendererReady; }
 
 void WebPlatform::frame() {
   State& s = *state_;

@@ -82,7 +82,9 @@ bool isGLES() {
   return version != nullptr && std::strncmp(version, "OpenGL ES", 9) == 0;
 }
 
-GLuint compileShader(GLenum type, const char* body, bool gles) {
+// Hands a shader to the driver to compile; its status is read later (checkProgram), so that the
+// caller need not wait for the compiler here.
+GLuint submitShader(GLenum type, const char* body, bool gles) {
   // GLSL ES wants a default float precision in fragment shaders; desktop GLSL 1.20 knows none.
   const char* prefix =
       gles ? (type == GL_FRAGMENT_SHADER ? "#version 100\nprecision mediump float;\n"
@@ -92,16 +94,6 @@ GLuint compileShader(GLenum type, const char* body, bool gles) {
   GLuint shader = glCreateShader(type);
   glShaderSource(shader, 2, sources, nullptr);
   glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char info[1024] = {0};
-    glGetShaderInfoLog(shader, sizeof info - 1, nullptr, info);
-    logError("gles2 renderer: %s shader did not compile: %s",
-             type == GL_VERTEX_SHADER ? "vertex" : "fragment", info);
-    glDeleteShader(shader);
-    return 0;
-  }
   return shader;
 }
 
@@ -117,44 +109,83 @@ void setTextureParameters() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
-// Links a program with the renderer's fixed attribute slots; 0 (after logging why) on failure.
-GLuint linkProgram(const char* vertex, const char* fragment, bool gles) {
-  GLuint vs = compileShader(GL_VERTEX_SHADER, vertex, gles);
-  GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragment, gles);
-  if (vs == 0 || fs == 0) {
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    return 0;
-  }
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
+}  // namespace
+
+// Compiles both shaders and links them with the renderer's fixed attribute slots, without reading
+// any status (a status read waits for the driver).
+GLES2Renderer::PendingProgram GLES2Renderer::submitProgram(const char* vertex, const char* fragment,
+                                                           bool gles) {
+  PendingProgram p;
+  p.vertexShader = submitShader(GL_VERTEX_SHADER, vertex, gles);
+  p.fragmentShader = submitShader(GL_FRAGMENT_SHADER, fragment, gles);
+  p.program = glCreateProgram();
+  glAttachShader(p.program, p.vertexShader);
+  glAttachShader(p.program, p.fragmentShader);
   // Fixed attribute slots: position must be 0 on some desktop drivers.
-  glBindAttribLocation(program, 0, "a_position");
-  glBindAttribLocation(program, 1, "a_texCoord");
-  glBindAttribLocation(program, 2, "a_color");
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint linked = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    char info[1024] = {0};
-    glGetProgramInfoLog(program, sizeof info - 1, nullptr, info);
-    logError("gles2 renderer: shader program did not link: %s", info);
-    glDeleteProgram(program);
-    return 0;
-  }
-  return program;
+  glBindAttribLocation(p.program, 0, "a_position");
+  glBindAttribLocation(p.program, 1, "a_texCoord");
+  glBindAttribLocation(p.program, 2, "a_color");
+  glLinkProgram(p.program);
+  return p;
 }
 
-}  // namespace
+// The linked program, or 0 after logging why not (a shader that did not compile, else the link);
+// the shaders are deleted either way.
+unsigned GLES2Renderer::finishProgram(PendingProgram& p) {
+  GLuint program = p.program;
+  GLint linked = GL_FALSE;
+  if (program != 0) glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!linked && program != 0) {
+    bool told = false;
+    for (GLuint shader : {p.vertexShader, p.fragmentShader}) {
+      GLint ok = GL_FALSE;
+      glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+      if (ok || told) continue;
+      char info[1024] = {0};
+      glGetShaderInfoLog(shader, sizeof info - 1, nullptr, info);
+      logError("gles2 renderer: %s shader did not compile: %s",
+               shader == p.vertexShader ? "vertex" : "fragment", info);
+      told = true;
+    }
+    if (!told) {
+      char info[1024] = {0};
+      glGetProgramInfoLog(program, sizeof info - 1, nullptr, info);
+      logError("gles2 renderer: shader program did not link: %s", info);
+    }
+  }
+  if (p.vertexShader) glDeleteShader(p.vertexShader);
+  if (p.fragmentShader) glDeleteShader(p.fragmentShader);
+  if (!linked && program != 0) glDeleteProgram(program);
+  p = PendingProgram{};
+  return linked ? program : 0;
+}
+
+void GLES2Renderer::dropPendingPrograms() {
+  for (PendingProgram* p : {&pendingTinted_, &pendingPlain_}) {
+    if (p->vertexShader) glDeleteShader(p->vertexShader);
+    if (p->fragmentShader) glDeleteShader(p->fragmentShader);
+    if (p->program) glDeleteProgram(p->program);
+    *p = PendingProgram{};
+  }
+}
 
 GLES2Renderer::GLES2Renderer() = default;
 
 GLES2Renderer::~GLES2Renderer() {
   // The context may already be gone; GL objects die with it. shutdown() frees them explicitly.
   if (destroyObserver_ != 0) Texture::removeDestroyObserver(destroyObserver_);
+}
+
+void GLES2Renderer::startInit() {
+  if (program_ != 0 || pendingTinted_.program != 0) return;
+  // Without a current context init() says so.
+  if (glGetString(GL_RENDERER) == nullptr) return;
+  // Errors left by earlier calls (e.g. on objects of a lost context) must not count as ours.
+  for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  const bool gles = isGLES();
+  pendingTinted_ = submitProgram(kVertexShader, kFragmentShader, gles);
+  pendingPlain_ = submitProgram(kPlainVertexShader, kPlainFragmentShader, gles);
 }
 
 bool GLES2Renderer::init() {
@@ -166,16 +197,12 @@ bool GLES2Renderer::init() {
     return false;
   }
   description_ = std::string(renderer) + " | " + version;
-  // Errors left by earlier calls (e.g. on objects of a lost context) must not count as ours.
-  for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
-  }
-  bool gles = isGLES();
-
-  const GLuint tinted = linkProgram(kVertexShader, kFragmentShader, gles);
-  const GLuint plain =
-      tinted != 0 ? linkProgram(kPlainVertexShader, kPlainFragmentShader, gles) : 0;
+  startInit();
+  const GLuint tinted = finishProgram(pendingTinted_);
+  const GLuint plain = tinted != 0 ? finishProgram(pendingPlain_) : 0;
   if (plain == 0) {
     if (tinted != 0) glDeleteProgram(tinted);
+    dropPendingPrograms();
     return false;
   }
   program_ = tinted;
@@ -262,6 +289,7 @@ void GLES2Renderer::deleteDoomedTextures() {
 
 void GLES2Renderer::shutdown() {
   releaseTextures();
+  dropPendingPrograms();
   if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
   if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
   if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);

@@ -48,14 +48,17 @@ class WebPlatform {
   WebPlatform(const WebPlatform&) = delete;
   WebPlatform& operator=(const WebPlatform&) = delete;
 
-  // Sizes the canvas, creates the WebGL context and the renderer, opens the settings store and
-  // Web Audio. Returns false (after logging why) when there is no WebGL.
+  // Sizes the canvas, creates the WebGL context and starts the renderer's shaders, opens the
+  // settings store and Web Audio. Returns false (after logging why) when there is no WebGL.
   bool open();
   // The Web Audio engine open() installed (hosts may wrap it to record what the game plays).
   WebAudioSoundEngine& soundEngine() { return sound_; }
-  // Launches the registered application and starts the frame loop; returns at once, the browser
-  // then calls the loop on every animation frame. Call once, after open().
+  // Launches the registered application, finishes the renderer and starts the frame loop;
+  // returns at once, the browser then calls the loop on every animation frame. Call once, after
+  // open(). Returns false (after logging why) when the application or the renderer cannot run.
   bool launch();
+  // Whether the renderer runs on the context (known once launch() has run).
+  bool canDraw() const;
 
   // True between enterBackground and enterForeground (the page hidden).
   bool isInBackground() const { return background_; }

@@ -25,6 +25,10 @@ class GLES2Renderer : public Renderer {
   // Compiles the shader and creates the buffers in the current GL context. Returns false (after
   // logging why) when the context cannot run it; the renderer then draws nothing.
   [[nodiscard]] bool init();
+  // Optional, before init(): hands the shaders to the driver to compile and link and returns
+  // without waiting for them, so the caller can do other work meanwhile (a browser compiles them
+  // in its GPU process); init() then only reads the outcome. Needs the current GL context.
+  void startInit();
   bool isReady() const { return program_ != 0; }
 
   // Starts the frame (GPU copies of destroyed textures are deleted here).
@@ -62,12 +66,20 @@ class GLES2Renderer : public Renderer {
   // Binds the texture's GL copy, uploading it first when needed; nullptr when there is none
   // (an empty texture, or pixels that cannot be had), for the white texture to stand in.
   Uploaded* textureFor(Texture* texture);
+  // A shader program handed to the driver whose status has not been read yet.
+  struct PendingProgram {
+    unsigned program = 0, vertexShader = 0, fragmentShader = 0;
+  };
+  static PendingProgram submitProgram(const char* vertex, const char* fragment, bool gles);
+  static unsigned finishProgram(PendingProgram& pending);
+  void dropPendingPrograms();
   void deleteDoomedTextures();
   void applyProjection();
 
   unsigned program_ = 0;       // tinted: texture times vertex colour
   unsigned plainProgram_ = 0;  // the texture's colours as they are
   unsigned currentProgram_ = 0;
+  PendingProgram pendingTinted_, pendingPlain_;  // between startInit() and init()
   int locProjection_ = -1, locSampler_ = -1;
   int locPlainProjection_ = -1, locPlainSampler_ = -1;
   int attrPosition_ = -1, attrTexCoord_ = -1, attrColor_ = -1;
