@@ -664,8 +664,9 @@ async function damagedStore(browser) {
   }
 }
 
-// One game per browser profile: a second tab says the game is open in another and starts nothing;
-// once the first tab is closed, the second one starts when it is loaded again.
+// One game per browser profile: a second tab says the game is open in another and starts nothing
+// while the first lives; once the first tab is closed, the waiting one starts by itself; and a
+// reload, whose old page still holds the lock for a moment, starts without another reload.
 async function secondTab(browser) {
   const context = await browser.newContext({ viewport: VIEWPORT });
   const first = new Game(await context.newPage(), pageOptions);
@@ -675,32 +676,32 @@ async function secondTab(browser) {
     await second.goto(url);
     await second.waitForFunction(() => window.picnameOtherTab || window.picnameFirstFrameMs, null,
                                  { timeout: 30000 });
+    // Long enough for picname.js to load and compile: the runtime must still wait.
+    await new Promise((resolve) => setTimeout(resolve, 1500));
     const seen = await second.evaluate(() => ({
       other: window.picnameOtherTab === true, started: typeof Module.picnameState === 'function' ||
         !!window.picnameFirstFrameMs, note: document.getElementById('note').textContent }));
     check('a second tab says the game is open in another tab and starts nothing',
           seen.other && !seen.started && /open in another tab/.test(seen.note), JSON.stringify(seen));
     await first.page.close();
-    // The closed tab lets its lock go as its page is torn down, which may be a moment after
-    // close() returns: a reload that still finds it held says so, and the player reloads again.
-    let tries = 0;
-    let started = false;
-    while (!started && tries < 20) {
-      tries += 1;
-      await second.reload();
-      await second.waitForFunction(
-          () => window.picnameFirstFrameMs || window.picnameFailure || window.picnameOtherTab, null,
-          { timeout: 60000 });
-      started = await second.evaluate(() => !window.picnameOtherTab);
-      if (!started) await new Promise((resolve) => setTimeout(resolve, 500));
-    }
-    if (started) {
+    let started = true;
+    try {
       await second.waitForFunction(() => window.picnameFirstFrameMs || window.picnameFailure, null,
                                    { timeout: 60000 });
+    } catch (e) {
+      started = false;
     }
-    check('once the first tab is closed, the second one starts',
-          started && await second.evaluate(() => !!window.picnameFirstFrameMs && !window.picnameOtherTab),
-          `after ${tries} load(s)`);
+    const after = await second.evaluate(() => ({
+      frame: !!window.picnameFirstFrameMs, other: window.picnameOtherTab, failure: window.picnameFailure,
+      note: getComputedStyle(document.getElementById('note')).display }));
+    check('once the first tab is closed, the waiting tab starts by itself (its note gone)',
+          started && after.frame && after.other === false && !after.failure && after.note === 'none',
+          JSON.stringify(after));
+    await second.reload();
+    await second.waitForFunction(() => window.picnameFirstFrameMs || window.picnameFailure, null,
+                                 { timeout: 60000 });
+    check('a reload of the tab holding the game starts it again without another reload',
+          await second.evaluate(() => !!window.picnameFirstFrameMs && !window.picnameFailure));
   } catch (e) {
     check('second-tab run ended', false, e.message);
   } finally {
