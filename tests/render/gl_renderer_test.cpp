@@ -69,6 +69,26 @@ TEST_F(GLRendererTest, DesignAreaFillsTheFrameAndImageRowsRunTopDown) {
   EXPECT_EQ(renderer()->lastFrameStats().drawCalls, 2u);
 }
 
+// The browser's path: the shaders are handed to the driver first and read only by init(), with
+// other GL work between; both programs (tinted and plain) then draw as after init() alone.
+TEST_F(GLRendererTest, ShadersStartedAheadOfInitDrawBothKindsOfBatch) {
+  startEngine(100, 80, 200, 160);
+  renderer()->shutdown();
+  renderer()->startInit();
+  EXPECT_FALSE(renderer()->isReady());
+  Texture* quads = Director::getInstance()->getTextureCache()->addImage("quads.png");
+  ASSERT_TRUE(renderer()->init());
+  renderer()->beginFrame(100, 80, Size(200, 160));
+  renderer()->drawQuad(quads, quadOver(Rect(0, 0, 100, 160), Color4B(255, 255, 255, 255)));
+  renderer()->drawRect(Rect(180, 0, 20, 20), Color4B(255, 0, 255, 255));
+  renderer()->endFrame();
+  Image img = frame();
+  expectColor(img, 10, 10, 255, 0, 0);
+  expectColor(img, 40, 70, 255, 255, 255);
+  expectColor(img, 95, 75, 255, 0, 255);
+  EXPECT_EQ(renderer()->lastFrameStats().drawCalls, 2u);
+}
+
 TEST_F(GLRendererTest, EachBatchUsesItsOwnBlendFunction) {
   startEngine(40, 40, 40, 40);
   BlendFunc additive{kBlendSrcAlpha, kBlendOne};
