@@ -45,17 +45,23 @@ void expectColor(const Image& img, int x, int y, int r, int g, int b, int tolera
 class GLRendererTest : public rendertest::RenderTest {
  protected:
   GLES2Renderer* renderer() { return gl_->renderer(); }
+
+  // One frame of the 200 x 160 design in a 100 x 80 frame: the image over the design's left
+  // half (a tinted batch) and a magenta 20 x 20 rectangle in its lower right corner (a plain one).
+  Image drawImageAndCorner(Texture* quads) {
+    renderer()->beginFrame(100, 80, Size(200, 160));
+    renderer()->drawQuad(quads, quadOver(Rect(0, 0, 100, 160), Color4B(255, 255, 255, 255)));
+    renderer()->drawRect(Rect(180, 0, 20, 20), Color4B(255, 0, 255, 255));
+    renderer()->endFrame();
+    return frame();
+  }
 };
 
 TEST_F(GLRendererTest, DesignAreaFillsTheFrameAndImageRowsRunTopDown) {
   startEngine(100, 80, 200, 160);
   Texture* quads = Director::getInstance()->getTextureCache()->addImage("quads.png");
   ASSERT_EQ(quads->getWidth(), 32);
-  renderer()->beginFrame(100, 80, Size(200, 160));
-  renderer()->drawQuad(quads, quadOver(Rect(0, 0, 100, 160), Color4B(255, 255, 255, 255)));
-  renderer()->drawRect(Rect(180, 0, 20, 20), Color4B(255, 0, 255, 255));
-  renderer()->endFrame();
-  Image img = frame();
+  Image img = drawImageAndCorner(quads);
   // The image covers the left half of the design (the left 50 pixels); quadrant colours keep the
   // picture's orientation: red top left, green top right, blue bottom left, white bottom right.
   expectColor(img, 10, 10, 255, 0, 0);
@@ -78,11 +84,7 @@ TEST_F(GLRendererTest, ShadersStartedAheadOfInitDrawBothKindsOfBatch) {
   EXPECT_FALSE(renderer()->isReady());
   Texture* quads = Director::getInstance()->getTextureCache()->addImage("quads.png");
   ASSERT_TRUE(renderer()->init());
-  renderer()->beginFrame(100, 80, Size(200, 160));
-  renderer()->drawQuad(quads, quadOver(Rect(0, 0, 100, 160), Color4B(255, 255, 255, 255)));
-  renderer()->drawRect(Rect(180, 0, 20, 20), Color4B(255, 0, 255, 255));
-  renderer()->endFrame();
-  Image img = frame();
+  Image img = drawImageAndCorner(quads);
   expectColor(img, 10, 10, 255, 0, 0);
   expectColor(img, 40, 70, 255, 255, 255);
   expectColor(img, 95, 75, 255, 0, 255);
