@@ -79,6 +79,16 @@ EM_JS(void, picname_signal_first_frame, (), {
 });
 // clang-format on
 
+// Puts a step of the launch on the page's performance timeline (performance.measure NAME, from
+// start to now; both in performance.now()'s milliseconds), where a profile or a bench reads it.
+// clang-format off
+EM_JS(void, picname_measure_step, (const char* name, double start), {
+  if (typeof performance !== 'undefined' && performance.measure) {
+    try { performance.measure(UTF8ToString(name), { start: start, end: performance.now() }); } catch (e) {}
+  }
+});
+// clang-format on
+
 // Whether the page is still bringing asset files after the first frame (its later_files.js);
 // 0 on a page that preloads every file.
 // clang-format off
@@ -511,8 +521,14 @@ bool WebPlatform::launch() {
     return false;
   }
   State& s = *state_;
+  // The launch's steps on the page's timeline: the game's launch (the title's images decoded
+  // and put on their atlas pages), the renderer's set-up (the shaders' outcome), the first frame.
+  double start = emscripten_get_now();
   s.lifecycle.launch(View::getDefaultFrameSize(), AppLifecycle::ViewMaker::Game);
+  picname_measure_step("picname-launch", start);
+  start = emscripten_get_now();
   s.rendererReady = s.renderer.init();
+  picname_measure_step("picname-renderer-init", start);
   if (!s.rendererReady) {
     logError("web: the renderer cannot run on this WebGL context");
     return false;
@@ -549,7 +565,9 @@ bool WebPlatform::launch() {
   emscripten_set_main_loop_arg(&Callbacks::frame, this, 0, EM_FALSE);
   // The first frame is drawn now rather than at the next animation frame: the browser shows it
   // with its next composite, up to a frame sooner.
+  start = emscripten_get_now();
   frame();
+  picname_measure_step("picname-first-draw", start);
   return true;
 }
 
