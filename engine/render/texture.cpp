@@ -35,6 +35,25 @@ void* zeroGrown(void* p, size_t oldSize, size_t newSize) {
 
 namespace engine {
 
+namespace {
+
+// Whether every pixel's alpha is 255: a block of pixels at a time with no branch inside it, so
+// the compiler can vectorise the test (a 768 x 1024 page is 3 MB to look through).
+bool allOpaque(const std::vector<uint8_t>& rgba) {
+  constexpr size_t kBlock = 1024;
+  const uint8_t* p = rgba.data();
+  const size_t pixels = rgba.size() / 4;
+  for (size_t at = 0; at < pixels; at += kBlock) {
+    const size_t end = std::min(pixels, at + kBlock);
+    uint8_t alpha = 255;
+    for (size_t i = at; i < end; ++i) alpha &= p[i * 4 + 3];
+    if (alpha != 255) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 Texture* Texture::createWithPixels(int width, int height, std::vector<uint8_t> rgba,
                                    const std::string& key) {
   return createWithInit<Texture>(initWith([&](Texture* texture) {
@@ -47,9 +66,7 @@ Texture* Texture::createWithPixels(int width, int height, std::vector<uint8_t> r
     }
     texture->width_ = width;
     texture->height_ = height;
-    texture->opaque_ = width > 0 && height > 0;
-    for (size_t i = 3; i < rgba.size() && texture->opaque_; i += 4)
-      texture->opaque_ = rgba[i] == 255;
+    texture->opaque_ = width > 0 && height > 0 && allOpaque(rgba);
     texture->pixels_ = std::move(rgba);
     texture->key_ = key;
     return true;
@@ -453,34 +470,42 @@ class RowDecoder {
 
   // Writes rows [y0, y0 + rows) as RGBA8 to out.
   void convert(int y0, int rows, uint8_t* out) const {
+    // One loop per colour type, chosen once per row rather than once per pixel.
     uint8_t* o = out;
-    for (int y = y0; y < y0 + rows; ++y) {
+    const size_t w = static_cast<size_t>(width_);
+    for (int y = y0; y < y0 + rows; ++y, o += w * 4) {
       const uint8_t* s = &rows_[static_cast<size_t>(y) * (stride_ + 1) + 1];
-      for (int x = 0; x < width_; ++x, o += 4) {
-        switch (type_) {
-          case 0:
-            o[0] = o[1] = o[2] = s[x];
-            o[3] = hasKey_ && s[x] == key_[0] ? 0 : 255;
-            break;
-          case 2: {
-            const uint8_t* p = s + x * 3;
-            o[0] = p[0];
-            o[1] = p[1];
-            o[2] = p[2];
-            o[3] = hasKey_ && p[0] == key_[0] && p[1] == key_[1] && p[2] == key_[2] ? 0 : 255;
-            break;
+      switch (type_) {
+        case 0:
+          for (size_t x = 0; x < w; ++x) {
+            uint8_t* p = o + x * 4;
+            p[0] = p[1] = p[2] = s[x];
+            p[3] = hasKey_ && s[x] == key_[0] ? 0 : 255;
           }
-          case 3:
-            std::memcpy(o, palette_[s[x]], 4);
-            break;
-          case 4:
-            o[0] = o[1] = o[2] = s[x * 2];
-            o[3] = s[x * 2 + 1];
-            break;
-          default:
-            std::memcpy(o, s + x * 4, 4);
-            break;
-        }
+          break;
+        case 2:
+          for (size_t x = 0; x < w; ++x) {
+            const uint8_t* q = s + x * 3;
+            uint8_t* p = o + x * 4;
+            p[0] = q[0];
+            p[1] = q[1];
+            p[2] = q[2];
+            p[3] = hasKey_ && q[0] == key_[0] && q[1] == key_[1] && q[2] == key_[2] ? 0 : 255;
+          }
+          break;
+        case 3:
+          for (size_t x = 0; x < w; ++x) std::memcpy(o + x * 4, palette_[s[x]], 4);
+          break;
+        case 4:
+          for (size_t x = 0; x < w; ++x) {
+            uint8_t* p = o + x * 4;
+            p[0] = p[1] = p[2] = s[x * 2];
+            p[3] = s[x * 2 + 1];
+          }
+          break;
+        default:
+          std::memcpy(o, s, w * 4);
+          break;
       }
     }
   }
