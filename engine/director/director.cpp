@@ -217,6 +217,7 @@ void Director::notifySceneObserver(Scene* scene, float fadeSeconds) {
 
 void Director::startFade(Scene* scene, float seconds) {
   nextScene_.reset(scene);
+  uploadedAhead_ = false;
   updateSceneRoots();
   fadeDuration_ = seconds;
   fadeStart_ = scheduler_->getTime();
@@ -350,6 +351,13 @@ void Director::drawScene() {
     renderer_->drawRect(Rect(0, 0, visible.width, visible.height), Color4B(0, 0, 0, a));
   }
   renderer_->endFrame();
+  if (nextScene_ != nullptr && shown != nextScene_.get() && !uploadedAhead_ &&
+      renderer_->uploadAheadBudget() > 0) {
+    // While the outgoing scene still shows, the incoming one's pages go up a few at a time.
+    renderer_->beginCollect();
+    nextScene_->visit(renderer_, AffineTransform::identity());
+    uploadedAhead_ = renderer_->uploadAhead(renderer_->endCollect());
+  }
 }
 
 }  // namespace engine

@@ -272,6 +272,13 @@ void Renderer::endFrame() {
 }
 
 void Renderer::drawQuad(Texture* texture, const Quad& quad, const BlendFunc& blend) {
+  if (collecting_) {
+    Texture* page = texture != nullptr ? texture->getPage() : nullptr;
+    if (page != nullptr && page != white_ &&
+        std::find(collected_.begin(), collected_.end(), page) == collected_.end())
+      collected_.push_back(page);
+    return;
+  }
   // A solid colour may also come from a batch whose texture has a solid texel.
   const bool solid = texture == nullptr || texture == white_;
   if (texture == nullptr) texture = whiteTexture();
@@ -382,6 +389,7 @@ void Renderer::drawRect(const Rect& rect, const Color4B& color) {
 }
 
 void Renderer::pushScissor(const Rect& worldRect) {
+  if (collecting_) return;
   const Rect clip =
       clipStack_.empty() ? worldRect : clipRects_[clipStack_.back()].intersection(worldRect);
   clipStack_.push_back(static_cast<int>(clipRects_.size()));
@@ -389,6 +397,7 @@ void Renderer::pushScissor(const Rect& worldRect) {
 }
 
 void Renderer::popScissor() {
+  if (collecting_) return;
   if (!clipStack_.empty()) clipStack_.pop_back();
 }
 

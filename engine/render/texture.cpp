@@ -243,8 +243,9 @@ bool Texture::readPngHeader(const uint8_t* data, size_t size, int& width, int& h
   return true;
 }
 
-Texture* Texture::createPainted(int width, int height, Painter painter, const std::string& key) {
-  if (width <= 0 || height <= 0 || !painter) return nullptr;
+Texture* Texture::createPainted(int width, int height, Parts parts, const std::string& key,
+                                bool opaque) {
+  if (width <= 0 || height <= 0 || !parts.paint) return nullptr;
   if (std::vector<uint8_t>().max_size() / 4 / static_cast<size_t>(width) <
       static_cast<size_t>(height))
     return nullptr;
@@ -252,13 +253,13 @@ Texture* Texture::createPainted(int width, int height, Painter painter, const st
     texture->width_ = width;
     texture->height_ = height;
     texture->key_ = key;
-    texture->painter_ = std::move(painter);
+    texture->opaque_ = opaque;
+    texture->parts_ = std::move(parts);
     // Whoever needs the whole pixels in memory gets the pieces composed.
-    const Painter& paint = texture->painter_;
-    texture->restorer_ = [paint, width, height](std::vector<uint8_t>& rgba) {
+    texture->restorer_ = [texture, width, height](std::vector<uint8_t>& rgba) {
       rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u, 0);
       // A piece that cannot be had is logged by the painter and left clear: the page is whole.
-      paint([&rgba, width, height](int x, int y, int w, int h, const uint8_t* src) {
+      texture->paint([&rgba, width, height](int x, int y, int w, int h, const uint8_t* src) {
         if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width || y + h > height) return;
         for (int row = 0; row < h; ++row) {
           std::memcpy(&rgba[(static_cast<size_t>(y + row) * width + x) * 4],
@@ -269,6 +270,13 @@ Texture* Texture::createPainted(int width, int height, Painter painter, const st
     };
     return true;
   }));
+}
+
+bool Texture::paint(const Piece& put) const {
+  if (!parts_.paint) return false;
+  bool all = true;
+  for (size_t i = 0; i < parts_.count; ++i) all = parts_.paint(i, put) && all;
+  return all;
 }
 
 Texture* Texture::createWithImageData(const uint8_t* data, size_t size, const std::string& key,

@@ -43,12 +43,21 @@ class Texture : public Ref {
   static bool decodePngPixels(const uint8_t* data, size_t size, int& width, int& height,
                               std::vector<uint8_t>& rgba, std::string* why = nullptr);
 
-  // A texture of width x height whose pixels come in pieces from painter (an atlas page: one
-  // image at a time), never all at once unless asked for: a renderer that uploads pieces asks
-  // the painter; ensurePixels() composes them in memory for anything else. Autoreleased.
+  // A texture of width x height whose pixels come in parts (an atlas page: one image each),
+  // each handed over as pieces, never all at once unless asked for: a renderer that uploads
+  // pieces asks for the parts, all in one frame or a few each frame; ensurePixels() composes
+  // them in memory for anything else. Autoreleased.
   using Piece = std::function<void(int x, int y, int w, int h, const uint8_t* rgba)>;
-  using Painter = std::function<bool(const Piece& put)>;
-  static Texture* createPainted(int width, int height, Painter painter, const std::string& key);
+  struct Parts {
+    size_t count = 0;
+    // Puts part i's pieces; false when it cannot be had (its place is then put clear).
+    std::function<bool(size_t i, const Piece& put)> paint;
+    // Whether part i can be put without waiting for or doing a decode on the caller's thread
+    // (none given: always).
+    std::function<bool(size_t i)> ready;
+  };
+  static Texture* createPainted(int width, int height, Parts parts, const std::string& key,
+                                bool opaque = false);
 
   // Reads a PNG's size and whether every pixel is surely opaque (a grey, colour or palette image
   // without transparency entries below 255) from its header, checking the chunks as
@@ -74,10 +83,13 @@ class Texture : public Ref {
   // width x height pixels and returns true, or returns false.
   using Restorer = std::function<bool(std::vector<uint8_t>& rgba)>;
   void setRestorer(Restorer restorer) { restorer_ = std::move(restorer); }
-  // Hands the pieces to put (see createPainted); false without a painter or when a piece is
+  // Hands every part's pieces to put (see createPainted); false without parts or when a piece is
   // missing (its place is then put as clear pixels).
-  bool hasPainter() const { return static_cast<bool>(painter_); }
-  bool paint(const Piece& put) const { return painter_ && painter_(put); }
+  bool hasPainter() const { return static_cast<bool>(parts_.paint); }
+  bool paint(const Piece& put) const;
+  size_t partCount() const { return parts_.count; }
+  bool paintPart(size_t i, const Piece& put) const { return parts_.paint && parts_.paint(i, put); }
+  bool partReady(size_t i) const { return !parts_.ready || parts_.ready(i); }
   // Frees the pixels when a restorer can bring them back (a renderer calls it after uploading);
   // otherwise they stay (e.g. a glyph atlas, edited in place).
   void dropPixels();
@@ -126,7 +138,7 @@ class Texture : public Ref {
   Vec2 solidTexel_{-1, -1};
   std::vector<uint8_t> pixels_;
   Restorer restorer_;
-  Painter painter_;
+  Parts parts_;
   std::string key_;
   unsigned version_ = 1;
 };

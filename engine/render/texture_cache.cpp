@@ -6,9 +6,11 @@
 #include "engine/render/texture_cache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -25,38 +27,41 @@
 
 namespace engine {
 
-// Pixels decoded ahead on a thread, by file name, until taken. Either a fixed list decoded in
-// order (prefetch) or a queue fed as pages are made (read-ahead), whose decoded pixels not yet
-// taken stay under a byte cap.
+// Pixels decoded ahead on a thread, by file name, until taken: a fixed list for the first screen
+// (prefetch: taking one waits for it however far the thread is) or a queue fed as pages are made
+// (read-ahead: one not started yet is given up to the caller, and the decoded pixels not taken
+// stay under a byte cap). One worker loop serves both.
 struct TextureCache::Prefetched {
-  // A queued file not started yet is given up by take() (the caller decodes it itself, so nothing
-  // ever waits behind a page that is not drawn); one being decoded is waited for.
   enum class State { Queued, Decoding, Done };
   struct Entry {
-    State state = State::Decoding;
+    State state = State::Queued;
     bool ok = false;
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
   };
   std::mutex mutex;
   std::condition_variable ready;  // an entry is done
-  std::condition_variable work;   // the queue, the held bytes or stop changed
+  std::condition_variable work;   // the queue, the held bytes, the pause or stop changed
   std::map<std::string, Entry> entries;
   std::deque<std::string> queue;
-  size_t held = 0, cap = 0;  // bytes of decoded pixels not taken; the most of them
-  bool stop = false, paused = false;
+  size_t held = 0, cap = SIZE_MAX;  // bytes of decoded pixels not taken; the most of them
+  bool waitQueued = false;          // take() waits for a queued file too (prefetch)
+  bool stop = false;
+  std::atomic<bool> paused{false};
+  std::atomic<size_t> queued{0};  // queue.size(), read without the lock by pause()
   std::thread worker;
 
   ~Prefetched() { shutdown(); }
 
-  // Takes a prefetched file's pixels (waiting while it is decoded); false for a file not
-  // prefetched, not started yet, or one that failed there.
+  // Takes a file's pixels (waiting while it is decoded); false for a file not here, one not
+  // started yet (read-ahead: the worker then skips it, so nothing waits behind a page not drawn),
+  // or one that failed.
   bool take(const std::string& file, int& w, int& h, std::vector<uint8_t>& rgba) {
     std::unique_lock<std::mutex> lock(mutex);
     auto it = entries.find(file);
     if (it == entries.end()) return false;
-    if (it->second.state == State::Queued) {
-      entries.erase(it);  // the worker skips it
+    if (it->second.state == State::Queued && !waitQueued) {
+      entries.erase(it);
       return false;
     }
     ready.wait(lock, [&] { return it->second.state == State::Done; });
@@ -72,6 +77,18 @@ struct TextureCache::Prefetched {
     return ok;
   }
 
+  // Whether taking the file now would neither wait nor leave the decode to the caller.
+  bool isReady(const std::string& file) {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = entries.find(file);
+    return it == entries.end() || it->second.state == State::Done;
+  }
+
+  bool has(const std::string& file) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return entries.count(file) > 0;
+  }
+
   // Queues files for the worker (started when first needed); those already there stay.
   void add(const std::vector<std::string>& files) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -81,6 +98,7 @@ struct TextureCache::Prefetched {
       entries[file].state = State::Queued;
       queue.push_back(file);
     }
+    queued = queue.size();
     if (!worker.joinable()) worker = std::thread([this] { run(); });
     work.notify_one();
   }
@@ -108,12 +126,12 @@ struct TextureCache::Prefetched {
       return true;
     });
   }
+  // Called around every frame: the lock is taken only to wake a worker with files waiting.
   void pause(bool on) {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      paused = on;
-    }
-    if (!on) work.notify_one();
+    paused = on;
+    if (on || queued == 0) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    work.notify_one();
   }
   size_t heldBytes() {
     std::lock_guard<std::mutex> lock(mutex);
@@ -129,8 +147,9 @@ struct TextureCache::Prefetched {
     if (worker.joinable()) worker.join();
   }
 
-  // The read-ahead worker: one file at a time, in queue order, while the held bytes are under
-  // the cap. The thread touches only this store and the files.
+  // The worker: one file at a time, in queue order, while unpaused and the held bytes are under
+  // the cap. The thread touches only this store and the files (no textures: reference counts
+  // are for one thread).
   void run() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
@@ -138,6 +157,7 @@ struct TextureCache::Prefetched {
       if (stop) return;
       const std::string file = queue.front();
       queue.pop_front();
+      queued = queue.size();
       auto it = entries.find(file);
       if (it == entries.end() || it->second.state != State::Queued) continue;
       it->second.state = State::Decoding;
@@ -198,10 +218,7 @@ bool decodePixels(const std::string& filename, int& w, int& h, std::vector<uint8
   return true;
 }
 
-struct PlacedImage {
-  std::string file;
-  int x, y, w, h;
-};
+using PlacedImage = TextureCache::PlacedImage;
 
 // The fields of a line, split at spaces and tabs.
 std::vector<std::string> splitFields(const std::string& line) {
@@ -264,73 +281,85 @@ void putEdge(const Texture::Piece& put, const uint8_t* src, int w, int h, int x,
   put(x0, y0, x1 - x0, y1 - y0, strip.data());
 }
 
-// Paints a page image by image, largest first (so the largest decode comes while least of the
-// page is in memory): each image, then its border of repeated edge pixels as four strips, as
-// blitWithBorder composes it. An image that cannot be decoded is logged and its place put clear.
-bool paintPage(const std::vector<PlacedImage>& images, int pageW, int pageH,
-               const Texture::Piece& put, const std::shared_ptr<TextureCache::Prefetched>& ahead,
-               const std::shared_ptr<TextureCache::Prefetched>& readAhead) {
-  std::vector<const PlacedImage*> order;
-  for (const PlacedImage& image : images) order.push_back(&image);
-  std::stable_sort(order.begin(), order.end(), [](const PlacedImage* a, const PlacedImage* b) {
-    return static_cast<long>(a->w) * a->h > static_cast<long>(b->w) * b->h;
+// The images of a page in the order they are painted and read ahead: largest first, so the
+// largest decode comes while least of the page is in memory.
+std::vector<PlacedImage> paintOrder(std::vector<PlacedImage> images) {
+  std::stable_sort(images.begin(), images.end(), [](const PlacedImage& a, const PlacedImage& b) {
+    return static_cast<long>(a.w) * a.h > static_cast<long>(b.w) * b.h;
   });
-  bool all = true;
-  for (const PlacedImage* image : order) {
-    const int x = image->x, y = image->y, w = image->w, h = image->h;
-    bool painted = false;
-    auto paint = [&](int dw, int dh, const uint8_t* src) {
-      if (dw != w || dh != h) return;
-      put(x, y, w, h, src);
-      putEdge(put, src, w, h, x, y, x - kBorder, y - kBorder, x + w + kBorder, y, pageW, pageH);
-      putEdge(put, src, w, h, x, y, x - kBorder, y + h, x + w + kBorder, y + h + kBorder, pageW,
-              pageH);
-      putEdge(put, src, w, h, x, y, x - kBorder, y, x, y + h, pageW, pageH);
-      putEdge(put, src, w, h, x, y, x + w, y, x + w + kBorder, y + h, pageW, pageH);
-      painted = true;
-    };
-    int dw = 0, dh = 0;
-    std::vector<uint8_t> rgba;
-    if ((ahead != nullptr && ahead->take(image->file, dw, dh, rgba)) ||
-        (readAhead != nullptr && readAhead->take(image->file, dw, dh, rgba))) {
-      paint(dw, dh, rgba.data());
-    } else {
-      std::vector<uint8_t> data;
-      if (FileUtils::getInstance()->getData(image->file, data)) {
-        // A band of rows at a time, each with the part of the border beside it: the image is
-        // never whole in memory as RGBA (the decoder keeps only its inflated rows, about a byte a
-        // pixel for a palette image).
-        const bool fits = Texture::decodePngBands(
-            data.data(), data.size(), kBandRows,
-            [&](int pw, int ph, int row, int rows, const uint8_t* band) {
-              if (pw != w || ph != h) return;
-              const int top = y + row;
-              put(x, top, w, rows, band);
-              putEdge(put, band, w, rows, x, top, x - kBorder, top, x, top + rows, pageW, pageH);
-              putEdge(put, band, w, rows, x, top, x + w, top, x + w + kBorder, top + rows, pageW,
-                      pageH);
-              if (row == 0)
-                putEdge(put, band, w, rows, x, top, x - kBorder, y - kBorder, x + w + kBorder, y,
-                        pageW, pageH);
-              if (row + rows == h)
-                putEdge(put, band, w, rows, x, top, x - kBorder, y + h, x + w + kBorder,
-                        y + h + kBorder, pageW, pageH);
-              painted = true;
-            });
-        painted = painted && fits;
-      }
-    }
-    if (!painted) {
-      logWarning(
-          "TextureCache: cannot decode image file '%s' for its atlas page; its place stays "
-          "clear",
-          image->file.c_str());
-      all = false;
-      putEdge(put, nullptr, w, h, x, y, x - kBorder, y - kBorder, x + w + kBorder, y + h + kBorder,
-              pageW, pageH);
+  return images;
+}
+
+// The pieces of the images painted on a page (a lone image is a page of one), one part each;
+// the pixels come from the first screen's prefetch or the read-ahead when they have them.
+struct PagePainter {
+  std::vector<PlacedImage> images;  // in paint order
+  int pageW = 0, pageH = 0;
+  std::shared_ptr<TextureCache::Prefetched> ahead, readAhead;
+
+  bool ready(size_t i) const {
+    const std::string& file = images[i].file;
+    return (ahead == nullptr || ahead->isReady(file)) &&
+           (readAhead == nullptr || readAhead->isReady(file));
+  }
+  bool paint(size_t i, const Texture::Piece& put) const;
+};
+
+// Paints one image: the image, then its border of repeated edge pixels as four strips, as
+// blitWithBorder composes it (clipped to the page: none for a lone image). An image that cannot
+// be decoded is logged and its place put clear.
+bool PagePainter::paint(size_t i, const Texture::Piece& put) const {
+  const PlacedImage* image = &images[i];
+  const int x = image->x, y = image->y, w = image->w, h = image->h;
+  bool painted = false;
+  auto paint = [&](int dw, int dh, const uint8_t* src) {
+    if (dw != w || dh != h) return;
+    put(x, y, w, h, src);
+    putEdge(put, src, w, h, x, y, x - kBorder, y - kBorder, x + w + kBorder, y, pageW, pageH);
+    putEdge(put, src, w, h, x, y, x - kBorder, y + h, x + w + kBorder, y + h + kBorder, pageW,
+            pageH);
+    putEdge(put, src, w, h, x, y, x - kBorder, y, x, y + h, pageW, pageH);
+    putEdge(put, src, w, h, x, y, x + w, y, x + w + kBorder, y + h, pageW, pageH);
+    painted = true;
+  };
+  int dw = 0, dh = 0;
+  std::vector<uint8_t> rgba;
+  if ((ahead != nullptr && ahead->take(image->file, dw, dh, rgba)) ||
+      (readAhead != nullptr && readAhead->take(image->file, dw, dh, rgba))) {
+    paint(dw, dh, rgba.data());
+  } else {
+    std::vector<uint8_t> data;
+    if (FileUtils::getInstance()->getData(image->file, data)) {
+      // A band of rows at a time, each with the part of the border beside it: the image is
+      // never whole in memory as RGBA (the decoder keeps only its inflated rows, about a byte a
+      // pixel for a palette image).
+      const bool fits = Texture::decodePngBands(
+          data.data(), data.size(), kBandRows,
+          [&](int pw, int ph, int row, int rows, const uint8_t* band) {
+            if (pw != w || ph != h) return;
+            const int top = y + row;
+            put(x, top, w, rows, band);
+            putEdge(put, band, w, rows, x, top, x - kBorder, top, x, top + rows, pageW, pageH);
+            putEdge(put, band, w, rows, x, top, x + w, top, x + w + kBorder, top + rows, pageW,
+                    pageH);
+            if (row == 0)
+              putEdge(put, band, w, rows, x, top, x - kBorder, y - kBorder, x + w + kBorder, y,
+                      pageW, pageH);
+            if (row + rows == h)
+              putEdge(put, band, w, rows, x, top, x - kBorder, y + h, x + w + kBorder,
+                      y + h + kBorder, pageW, pageH);
+            painted = true;
+          });
+      painted = painted && fits;
     }
   }
-  return all;
+  if (!painted) {
+    logWarning("TextureCache: cannot decode image file '%s'%s; its place stays clear",
+               image->file.c_str(), pageW == w && pageH == h ? "" : " for its atlas page");
+    putEdge(put, nullptr, w, h, x, y, x - kBorder, y - kBorder, x + w + kBorder, y + h + kBorder,
+            pageW, pageH);
+  }
+  return painted;
 }
 
 }  // namespace
@@ -360,27 +389,52 @@ Texture* TextureCache::paintedPage(const std::string& name, const Page& page) {
       placed.push_back({file, at.x, at.y, at.w, at.h});
     }
   }
-  const int w = page.width, h = page.height;
-  if (readAhead_ != nullptr) {
-    // In the order paintPage takes them, so the first it asks for is the first decoded.
-    std::vector<const PlacedImage*> order;
-    for (const PlacedImage& image : placed) order.push_back(&image);
-    std::stable_sort(order.begin(), order.end(), [](const PlacedImage* a, const PlacedImage* b) {
-      return static_cast<long>(a->w) * a->h > static_cast<long>(b->w) * b->h;
-    });
-    std::vector<std::string> files;
-    for (const PlacedImage* image : order) files.push_back(image->file);
-    readAhead_->add(files);
-  }
-  Texture* texture = Texture::createPainted(
-      w, h,
-      [placed, w, h, ahead = prefetched_, readAhead = readAhead_](const Texture::Piece& put) {
-        return paintPage(placed, w, h, put, ahead, readAhead);
-      },
-      "<atlas " + name + ">");
+  Texture* texture = paintedTexture(paintOrder(std::move(placed)), page.width, page.height,
+                                    "<atlas " + name + ">", false);
   if (texture == nullptr) return nullptr;
   pages_[name].reset(texture);
   return texture;
+}
+
+Texture* TextureCache::paintedTexture(std::vector<PlacedImage> images, int w, int h,
+                                      const std::string& key, bool opaque) {
+  auto painter = std::make_shared<PagePainter>();
+  painter->images = std::move(images);
+  painter->pageW = w;
+  painter->pageH = h;
+  painter->ahead = prefetched_;
+  painter->readAhead = readAhead_;
+  if (readAhead_ != nullptr) {
+    // In the order they are painted, so the first asked for is the first decoded; those the
+    // first screen's prefetch has come from there.
+    std::vector<std::string> files;
+    for (const PlacedImage& image : painter->images) {
+      if (prefetched_ == nullptr || !prefetched_->has(image.file)) files.push_back(image.file);
+    }
+    readAhead_->add(files);
+  }
+  Texture::Parts parts;
+  parts.count = painter->images.size();
+  parts.paint = [painter](size_t i, const Texture::Piece& put) { return painter->paint(i, put); };
+  parts.ready = [painter](size_t i) { return painter->ready(i); };
+  return Texture::createPainted(w, h, std::move(parts), key, opaque);
+}
+
+Texture* TextureCache::deferredFile(const std::string& filename) {
+  std::vector<uint8_t> data;
+  std::string why;
+  int w = 0, h = 0;
+  bool opaque = false;
+  if (!FileUtils::getInstance()->getData(filename, data)) {
+    logWarning("TextureCache: cannot read image file '%s'", filename.c_str());
+    return nullptr;
+  }
+  if (!Texture::readPngHeader(data.data(), data.size(), w, h, opaque, &why)) {
+    logWarning("TextureCache: cannot decode image file '%s' (%s)", filename.c_str(), why.c_str());
+    return nullptr;
+  }
+  ++decodes_;
+  return paintedTexture({{filename, 0, 0, w, h}}, w, h, filename, opaque);
 }
 
 Texture* TextureCache::decodeFile(const std::string& filename) {
@@ -491,7 +545,8 @@ Texture* TextureCache::addImage(const std::string& filename) {
       }
     }
   } else {
-    texture = decodeFile(filename);
+    // With painted pages a lone image is painted too: only its header is read now.
+    texture = paintedPages_ ? deferredFile(filename) : decodeFile(filename);
   }
   if (texture == nullptr) texture = Texture::createWithPixels(0, 0, {}, filename);
   if (texture == nullptr) return nullptr;  // out of memory
@@ -501,11 +556,14 @@ Texture* TextureCache::addImage(const std::string& filename) {
 
 size_t TextureCache::removeUnused() {
   size_t removed = 0;
-  auto sweep = [&removed](std::map<std::string, RefPtr<Texture>>& textures, bool keepEmpty) {
+  auto sweep = [&](std::map<std::string, RefPtr<Texture>>& textures, bool keepEmpty) {
     for (auto it = textures.begin(); it != textures.end();) {
       Texture* texture = it->second.get();
       // An empty one stands for a file that failed: kept, so the failure is logged once.
       if (texture->getReferenceCount() == 1 && !(keepEmpty && texture->getWidth() == 0)) {
+        // A lone image let go before it was drawn: what was read ahead for it goes too.
+        if (readAhead_ != nullptr && keepEmpty && texture->hasPainter())
+          readAhead_->forget({it->first});
         it->second.reset();
         it = textures.erase(it);
         ++removed;
@@ -630,32 +688,15 @@ size_t TextureCache::readAheadBytes() const {
 void TextureCache::prefetch(const std::vector<std::string>& files) {
   endPrefetch();
   if (files.empty()) return;
-  auto ahead = std::make_shared<Prefetched>();
-  for (const std::string& file : files) ahead->entries[file];
-  // The thread touches only the shared store and the files (no textures: reference counts are
-  // for one thread).
-  // endPrefetch joins it before the store can go (the store outlives it in painters).
-  ahead->worker = std::thread([store = ahead.get(), files] {
-    for (const std::string& file : files) {
-      Prefetched::Entry decoded;
-      std::vector<uint8_t> data;
-      if (FileUtils::getInstance()->getData(file, data)) {
-        decoded.ok =
-            Texture::decodePngPixels(data.data(), data.size(), decoded.w, decoded.h, decoded.rgba);
-      }
-      decoded.state = Prefetched::State::Done;
-      std::lock_guard<std::mutex> lock(store->mutex);
-      auto it = store->entries.find(file);
-      if (it != store->entries.end()) it->second = std::move(decoded);
-      store->ready.notify_all();
-    }
-  });
-  prefetched_ = ahead;
+  prefetched_ = std::make_shared<Prefetched>();
+  prefetched_->waitQueued = true;
+  prefetched_->add(files);
 }
 
 void TextureCache::endPrefetch() {
   if (prefetched_ == nullptr) return;
-  if (prefetched_->worker.joinable()) prefetched_->worker.join();
+  prefetched_->settle();
+  prefetched_->shutdown();
   {
     std::lock_guard<std::mutex> lock(prefetched_->mutex);
     prefetched_->entries.clear();

@@ -61,7 +61,11 @@ class TextureCache {
   // the cap reached), and the decoded bytes it holds that nothing took yet.
   void settleReadAhead();
   size_t readAheadBytes() const;
-  struct Prefetched;  // shared by the decoding thread and the painters of pages
+  struct Prefetched;    // shared by the decoding thread and the painters of pages
+  struct PlacedImage {  // an image file at its place on a page
+    std::string file;
+    int x, y, w, h;
+  };
   size_t size() const { return textures_.size(); }
   unsigned long decodeCount() const { return decodes_; }
   // Forgets every texture (GPU handles must already be released by the renderer) and the atlas
@@ -80,6 +84,12 @@ class TextureCache {
     std::string font;  // hosted on this font's glyph page (none: a texture of its own)
   };
   Texture* decodeFile(const std::string& filename);
+  // A lone image whose header alone is read now (painted pages): decoded when first uploaded,
+  // read ahead meanwhile. nullptr, after a log line, when the file or its header fails.
+  Texture* deferredFile(const std::string& filename);
+  // A painted texture of these images (in paint order), queued for the read-ahead.
+  Texture* paintedTexture(std::vector<PlacedImage> images, int w, int h, const std::string& key,
+                          bool opaque);
   Texture* composePage(const std::string& name, const Page& page);
   Texture* paintedPage(const std::string& name, const Page& page);
   // The page's images decoded, each at its place with its border (misfits and failures noted).

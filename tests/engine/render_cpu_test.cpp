@@ -818,8 +818,11 @@ TEST_F(RenderCpuTest, PrefetchedImagesAreTakenWhenAskedForAndAFailedOneLoadsTheU
   cache.setPaintedPages(true);
   ASSERT_TRUE(cache.loadAtlasIndex("two_images.atlas"));
   cache.prefetch({"red_blue_4x2.png", "green_2x2.png", "not_an_image.png", "widget_button.png"});
-  // Taking the last one waits for the thread to have done them all.
+  // A lone image is painted too: its pixels come when asked for, and taking the last one waits
+  // for the thread to have done them all.
   Texture* button = cache.addImage("widget_button.png");
+  EXPECT_TRUE(button->getPixels().empty());
+  ASSERT_TRUE(button->ensurePixels());
   EXPECT_EQ(button->getPixels(), decoded->getPixels());
   Texture* page = cache.addImage("red_blue_4x2.png")->getPage();  // the headers are read now
   // The files are gone now: the pixels painted can only come from the thread's decodes.
@@ -880,8 +883,13 @@ TEST_F(RenderCpuTest, ReadAheadDecodesAPagesImagesBeforeItIsPaintedWithinItsCap)
     cache.setPaintedPages(true);
     cache.setReadAhead(1 << 20);
     ASSERT_TRUE(cache.loadAtlasIndex("two_images.atlas"));
+    cache.pauseReadAhead(true);
     Texture* page = cache.addImage("red_blue_4x2.png")->getPage();
+    ASSERT_EQ(page->partCount(), 2u);
+    EXPECT_FALSE(page->partReady(0)) << "queued while the thread is paused";
+    cache.pauseReadAhead(false);
     cache.settleReadAhead();
+    EXPECT_TRUE(page->partReady(0) && page->partReady(1)) << "decoded: taking them waits for none";
     EXPECT_EQ(cache.readAheadBytes(), (4u * 2u + 2u * 2u) * 4u);
     removeImages();
     std::vector<uint8_t> canvas;

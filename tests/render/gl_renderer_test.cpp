@@ -592,3 +592,63 @@ TEST_F(GLRendererTest, AScreenComingIntoViewFreesTheGpuCopiesOfWhatItDoesNotDraw
   expectColor(frame(), 60, 60, 255, 255, 255);
   disc->release();
 }
+
+// With uploads ahead (the desktop window's), a fade's incoming scene goes up a slice a frame
+// while the outgoing one shows: with room for it, the first frame showing it uploads nothing; with
+// a budget too small to finish, its textures are finished before they are drawn. Either way
+// that frame and the ones after are what the same fade draws uploading everything at once.
+TEST_F(GLRendererTest, AFadesIncomingTexturesGoUpInSlicesAndAreWholeWhenFirstDrawn) {
+  {
+    std::ofstream index(rendertest::fixtureAssets() + "/slices.atlas");
+    index << "picname-atlas 1\npage s 80 40\nquads.png 2 2 32 32\ndisc.png 38 2 32 32\n";
+  }
+  struct Run {
+    Image firstShown, settled;
+    unsigned long uploadsWhenShown = 0;
+  };
+  // The fade lasts `fade` seconds; `shownAt` is the frame its second scene first shows in.
+  auto run = [&](size_t budget, float fade, int shownAt) {
+    Run r;
+    startEngine(120, 120, 240, 240);
+    DesktopMemorySettings desktop(director()->getTextureCache(), renderer(), true, true);
+    renderer()->setUploadAheadBudget(budget);
+    EXPECT_TRUE(director()->getTextureCache()->loadAtlasIndex("slices.atlas"));
+    director()->runWithScene(Scene::create());
+    frames(1);
+    Scene* second = Scene::create();
+    second->addChild(spriteAt("quads.png", 60, 60));
+    second->addChild(spriteAt("disc.png", 170, 60));
+    second->addChild(spriteAt("bar.png", 120, 180));  // a lone image, painted too
+    director()->replaceScene(second, fade);
+    frames(shownAt - 1);
+    EXPECT_NE(director()->getRunningScene(), second);
+    const unsigned long before = renderer()->uploadCount();
+    frames(1);
+    r.uploadsWhenShown = renderer()->uploadCount() - before;
+    r.firstShown = frame();
+    frames(60);
+    EXPECT_EQ(director()->getRunningScene(), second);
+    r.settled = frame();
+    renderer()->setUploadAheadBudget(0);
+    return r;
+  };
+  auto expectSame = [](const Image& a, const Image& b, const char* what) {
+    const rendertest::Diff diff = rendertest::compareImages(a, b);
+    EXPECT_EQ(diff.fractionOff, 0.0) << what;
+    EXPECT_LT(diff.meanAbs, 0.002) << what;
+  };
+  // 0.55 s: the second scene shows from frame 17; 0.09 s: from frame 3.
+  const Run slow = run(0, 0.55f, 17);
+  EXPECT_EQ(slow.uploadsWhenShown, 2u) << "without uploads ahead: the page and the lone image";
+  expectColor(slow.settled, 26, 86, 255, 0, 0);  // the red quarter of quads.png
+  const Run ahead = run(1024, 0.55f, 17);
+  EXPECT_EQ(ahead.uploadsWhenShown, 0u) << "all went up during the fade";
+  expectSame(ahead.firstShown, slow.firstShown, "first frame shown, uploaded ahead");
+  expectSame(ahead.settled, slow.settled, "after the fade, uploaded ahead");
+
+  const Run quick = run(0, 0.09f, 3);
+  const Run starved = run(1, 0.09f, 3);
+  EXPECT_EQ(starved.uploadsWhenShown, 1u) << "the page was begun, the lone image was not";
+  expectSame(starved.firstShown, quick.firstShown, "first frame shown, page finished then");
+  expectSame(starved.settled, quick.settled, "after the fade, page finished then");
+}

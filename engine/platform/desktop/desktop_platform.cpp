@@ -44,6 +44,9 @@ namespace {
 
 // Decoded pixels read ahead and not yet uploaded, at most (see TextureCache::setReadAhead).
 constexpr size_t kReadAheadBytes = 4u << 20;
+// Pixels of the incoming screen's textures made and put up a frame before it shows (see
+// Renderer::setUploadAheadBudget): on a software GL about 1.5 ms a frame.
+constexpr size_t kUploadAheadPixels = 512u << 10;
 
 // The GL driver loads on a thread while SDL starts (see GLDriverWarmUp). One per process, never
 // destroyed: the window app leaves by _Exit with the thread perhaps still closing its connection,
@@ -396,6 +399,8 @@ void DesktopPlatform::State::launch() {
   // A screen's pages decode on a thread while the fade before it runs, so the frame that shows
   // it only uploads; at most this much of them waits decoded.
   textures->setReadAhead(kReadAheadBytes);
+  // And they go up over the fade's frames before the screen shows, a slice each frame.
+  renderer.setUploadAheadBudget(kUploadAheadPixels);
   renderer.setSkipUnchangedFrames(options.skipUnchangedFrames);
   SDL_GL_GetDrawableSize(window, &drawW, &drawH);
   // The game makes its view of the window's size during launch; one is made for it otherwise.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/log.h"
@@ -357,21 +358,19 @@ void GLES2Renderer::applyProjection() {
   currentProgram_ = program_;
 }
 
-GLES2Renderer::Uploaded* GLES2Renderer::textureFor(Texture* texture) {
-  if (texture == nullptr || texture->getWidth() <= 0 || texture->getHeight() <= 0) return nullptr;
-  // A texture is current here when this renderer uploaded its present version and the texture
-  // still names the same GL object (a fresh texture at a reused address names none).
+GLES2Renderer::Uploaded* GLES2Renderer::current(const Texture* texture) {
+  // Current when this renderer uploaded the texture's present version and the texture still
+  // names the same GL object (a fresh texture at a reused address names none).
   auto found = uploaded_.find(texture);
   if (found != uploaded_.end() && found->second.handle != 0 &&
       texture->gpuHandle == found->second.handle &&
       found->second.version == texture->getVersion()) {
-    glBindTexture(GL_TEXTURE_2D, found->second.handle);
     return &found->second;
   }
-  // A painted texture (an atlas page) goes up piece by piece, never whole in memory as RGBA.
-  const bool painted = texture->getPixels().empty() && texture->hasPainter();
-  // Pixels dropped after an earlier upload come back (e.g. after a lost context).
-  if (!painted && !texture->ensurePixels()) return nullptr;
+  return nullptr;
+}
+
+GLES2Renderer::Uploaded& GLES2Renderer::beginUpload(Texture* texture, bool painted) {
   Uploaded& up = uploaded_[texture];
   if (up.handle == 0) glGenTextures(1, &up.handle);
   glBindTexture(GL_TEXTURE_2D, up.handle);
@@ -380,18 +379,85 @@ GLES2Renderer::Uploaded* GLES2Renderer::textureFor(Texture* texture) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getWidth(), texture->getHeight(), 0, GL_RGBA,
                GL_UNSIGNED_BYTE, painted ? nullptr : texture->getPixels().data());
-  if (painted) {
-    texture->paint([](int x, int y, int w, int h, const uint8_t* rgba) {
-      glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    });
-  }
   up.version = texture->getVersion();
+  up.partsUp = 0;
+  up.partial = painted;
   ++uploads_;
   texture->gpuHandle = up.handle;
   texture->gpuVersion = up.version;
   // The GPU holds them now; a texture that can get them again frees its copy.
-  texture->dropPixels();
+  if (!painted) texture->dropPixels();
+  return up;
+}
+
+size_t GLES2Renderer::putParts(Texture* texture, Uploaded& up, size_t budget, bool readyOnly) {
+  size_t put = 0;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const size_t count = texture->partCount();
+  while (up.partsUp < count && put < budget) {
+    if (readyOnly && !texture->partReady(up.partsUp)) break;
+    // A part that cannot be had is logged by the painter and put clear.
+    texture->paintPart(up.partsUp, [&put](int x, int y, int w, int h, const uint8_t* rgba) {
+      glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+      put += static_cast<size_t>(w) * static_cast<size_t>(h);
+    });
+    ++up.partsUp;
+  }
+  if (up.partsUp >= count) up.partial = false;
+  return put;
+}
+
+GLES2Renderer::Uploaded* GLES2Renderer::textureFor(Texture* texture) {
+  if (texture == nullptr || texture->getWidth() <= 0 || texture->getHeight() <= 0) return nullptr;
+  if (Uploaded* up = current(texture)) {
+    glBindTexture(GL_TEXTURE_2D, up->handle);
+    // Drawn now: whatever of it is not up yet goes up first.
+    if (up->partial) putParts(texture, *up, SIZE_MAX, false);
+    return up;
+  }
+  // A painted texture (an atlas page) goes up piece by piece, never whole in memory as RGBA.
+  const bool painted = texture->getPixels().empty() && texture->hasPainter();
+  // Pixels dropped after an earlier upload come back (e.g. after a lost context).
+  if (!painted && !texture->ensurePixels()) return nullptr;
+  Uploaded& up = beginUpload(texture, painted);
+  if (painted) putParts(texture, up, SIZE_MAX, false);
   return &up;
+}
+
+bool GLES2Renderer::uploadAhead(const std::vector<Texture*>& pages) {
+  const size_t budget = uploadAheadBudget();
+  if (budget == 0 || program_ == 0) return true;
+  size_t spent = 0;
+  bool all = true;
+  for (Texture* texture : pages) {
+    if (texture->getWidth() <= 0 || texture->getHeight() <= 0) continue;
+    Uploaded* up = current(texture);
+    if (up != nullptr && !up->partial) continue;
+    // A texture with a GL copy of an older version (a glyph page that grew) is left to its
+    // draw: replacing it now, just after this frame's draws from it, would wait for them.
+    if (up == nullptr && texture->gpuHandle != 0) {
+      auto found = uploaded_.find(texture);
+      if (found != uploaded_.end() && found->second.handle == texture->gpuHandle) continue;
+    }
+    if (spent >= budget) {
+      all = false;
+      break;
+    }
+    if (up == nullptr) {
+      // Only painted textures and pixels in memory: getting dropped ones back would decode here.
+      const bool painted = texture->getPixels().empty() && texture->hasPainter();
+      if (!painted && texture->getPixels().empty()) continue;
+      // Making the storage costs about as much as filling it (the driver clears it).
+      spent += static_cast<size_t>(texture->getWidth()) * static_cast<size_t>(texture->getHeight());
+      up = &beginUpload(texture, painted);
+      if (!painted) continue;
+    } else {
+      glBindTexture(GL_TEXTURE_2D, up->handle);
+    }
+    spent += putParts(texture, *up, budget > spent ? budget - spent : 0, true);
+    if (up->partial) all = false;
+  }
+  return all;
 }
 
 void GLES2Renderer::submit(Texture* texture, const BlendFunc& blend, const std::vector<Quad>& quads,

@@ -114,6 +114,26 @@ class Renderer {
   void setReleaseOnSceneChange(bool on) { releaseOnSceneChange_ = on; }
   void sceneChanged() { releasePending_ = releaseOnSceneChange_; }
 
+  // Uploads ahead: with a budget (pixels a frame; 0, the default, is off), each frame of a fade
+  // before the incoming scene shows, the director has the scene visited in collect mode (its
+  // quads only name their pages, nothing is drawn or counted) and hands the pages to
+  // uploadAhead(), which puts up parts of them within the budget, so the frame that first shows
+  // the scene has little left to upload. A page drawn before all its parts are up is finished
+  // first: nothing is ever drawn from a texture partly up.
+  void setUploadAheadBudget(size_t pixels) { uploadAheadBudget_ = pixels; }
+  size_t uploadAheadBudget() const { return uploadAheadBudget_; }
+  void beginCollect() {
+    collecting_ = true;
+    collected_.clear();
+  }
+  // The pages drawn since beginCollect, in first-drawn order.
+  const std::vector<Texture*>& endCollect() {
+    collecting_ = false;
+    return collected_;
+  }
+  // Puts up parts of these pages within the budget; returns whether all of them are up.
+  virtual bool uploadAhead(const std::vector<Texture*>& /*pages*/) { return true; }
+
   // The 1x1 white texture that stands for "no texture" (made on first use, owned by the renderer).
   Texture* whiteTexture();
   // A texture of the renderer's own for what a host draws over the game (an overlay's icon) or
@@ -185,6 +205,9 @@ class Renderer {
   float pixelsPerUnitX_ = 1, pixelsPerUnitY_ = 1;  // framebuffer pixels per design unit
   BatchStyle submitStyle_;
   bool releaseOnSceneChange_ = false;
+  size_t uploadAheadBudget_ = 0;
+  bool collecting_ = false;
+  std::vector<Texture*> collected_;
   bool releasePending_ = false;
   // The last presented frame, kept while skipping is on (its batches swap with this frame's).
   bool skipUnchanged_ = false;

@@ -57,14 +57,20 @@ class GLES2Renderer : public Renderer {
               const Rect* clip) override;
   void releaseTexturesExcept(const std::set<const Texture*>& kept) override;
 
+ public:
+  bool uploadAhead(const std::vector<Texture*>& pages) override;
+
  private:
   struct Uploaded {
     unsigned handle = 0;
     unsigned version = 0;
     bool nearest = false;  // the filter its sampling is set to (else linear)
+    size_t partsUp = 0;    // of a painted texture going up in parts
+    bool partial = false;  // some of its parts are not up yet: never drawn so
   };
-  // Binds the texture's GL copy, uploading it first when needed; nullptr when there is none
-  // (an empty texture, or pixels that cannot be had), for the white texture to stand in.
+  // Binds the texture's GL copy, uploading it first when needed (the rest of a texture going up
+  // in parts); nullptr when there is none (an empty texture, or pixels that cannot be had), for
+  // the white texture to stand in.
   Uploaded* textureFor(Texture* texture);
   // A shader program handed to the driver whose status has not been read yet.
   struct PendingProgram {
@@ -73,6 +79,13 @@ class GLES2Renderer : public Renderer {
   static PendingProgram submitProgram(const char* vertex, const char* fragment, bool gles);
   static unsigned finishProgram(PendingProgram& pending);
   void dropPendingPrograms();
+  // Whether this renderer holds the texture's present version (perhaps only partly up).
+  Uploaded* current(const Texture* texture);
+  // Makes the GL texture (a painted one's storage only, its parts to follow) and binds it.
+  Uploaded& beginUpload(Texture* texture, bool painted);
+  // Puts up the texture's next parts (bound) until budget pixels are put, or only those ready
+  // when readyOnly; returns the pixels put. The last one done, the texture is whole.
+  size_t putParts(Texture* texture, Uploaded& up, size_t budget, bool readyOnly);
   void deleteDoomedTextures();
   void applyProjection();
 
