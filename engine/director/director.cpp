@@ -218,6 +218,7 @@ void Director::notifySceneObserver(Scene* scene, float fadeSeconds) {
 void Director::startFade(Scene* scene, float seconds) {
   nextScene_.reset(scene);
   uploadedAhead_ = false;
+  fadeStartFrame_ = totalFrames_;
   updateSceneRoots();
   fadeDuration_ = seconds;
   fadeStart_ = scheduler_->getTime();
@@ -352,8 +353,9 @@ void Director::drawScene() {
   }
   renderer_->endFrame();
   if (nextScene_ != nullptr && shown != nextScene_.get() && !uploadedAhead_ &&
-      renderer_->uploadAheadBudget() > 0) {
-    // While the outgoing scene still shows, the incoming one's pages go up a few at a time.
+      totalFrames_ != fadeStartFrame_ && renderer_->uploadAheadBudget() > 0) {
+    // While the outgoing scene still shows, the incoming one's pages go up a few at a time,
+    // from the frame after the one that set it up.
     renderer_->beginCollect();
     nextScene_->visit(renderer_, AffineTransform::identity());
     uploadedAhead_ = renderer_->uploadAhead(renderer_->endCollect());

@@ -157,6 +157,7 @@ class Director {
   RefPtr<Scene> nextScene_;
   const Scene* lastShown_ = nullptr;  // the scene the last frame drew (compared, never used)
   bool uploadedAhead_ = false;        // the incoming scene's pages are all up (see drawScene)
+  unsigned long fadeStartFrame_ = 0;  // the frame the running fade started in
   RefPtr<Scene> pendingScene_;        // waits for a running transition or the frame's end
   float pendingFade_ = 0;
   float fadeDuration_ = 0;
