@@ -169,10 +169,12 @@ std::vector<uint8_t> filteredPng(int channels, int filter) {
 // The same file with a chunk put right after its header.
 std::vector<uint8_t> withChunk(std::vector<uint8_t> png, const char* tag,
                                const std::vector<uint8_t>& body) {
-  std::vector<uint8_t> chunk = {0, 0, 0, static_cast<uint8_t>(body.size())};
-  chunk.insert(chunk.end(), tag, tag + 4);
-  chunk.insert(chunk.end(), body.begin(), body.end());
-  chunk.insert(chunk.end(), 4, 0);  // CRCs are not checked
+  // Sized once and filled in place (g++ 12 with -fsanitize=thread misreads growing it by inserts
+  // as an out-of-bounds copy); the CRC stays zero: it is not checked.
+  std::vector<uint8_t> chunk(4 + 4 + body.size() + 4, 0);
+  chunk[3] = static_cast<uint8_t>(body.size());
+  std::copy(tag, tag + 4, chunk.begin() + 4);
+  std::copy(body.begin(), body.end(), chunk.begin() + 8);
   png.insert(png.begin() + 33, chunk.begin(), chunk.end());
   return png;
 }
