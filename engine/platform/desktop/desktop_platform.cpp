@@ -42,8 +42,10 @@ namespace engine {
 
 namespace {
 
-// Decoded pixels read ahead and not yet uploaded, at most (see TextureCache::setReadAhead).
-constexpr size_t kReadAheadBytes = 4u << 20;
+// Decoded pixels read ahead and not yet uploaded, at most (see TextureCache::setReadAhead). The
+// uploads ahead take them a frame at a time, so little needs to wait; what waits adds to the
+// memory of a fade, which holds both screens' textures.
+constexpr size_t kReadAheadBytes = 1u << 20;
 // Pixels of the incoming screen's textures made and put up a frame before it shows (see
 // Renderer::setUploadAheadBudget): on a software GL about 1.5 ms a frame.
 constexpr size_t kUploadAheadPixels = 512u << 10;
