@@ -233,6 +233,10 @@ bool Renderer::sameAsPresented(const FrameKey& key) const {
 }
 
 void Renderer::endFrame() {
+  if (warmUpFade_) {
+    warmUpFade_ = false;
+    drawRect(Rect(0, 0, 1, 1), Color4B(0, 0, 0, 0));
+  }
   if (releasePending_) {
     releasePending_ = false;
     std::set<const Texture*> drawn;

@@ -372,7 +372,10 @@ GLES2Renderer::Uploaded* GLES2Renderer::current(const Texture* texture) {
 
 GLES2Renderer::Uploaded& GLES2Renderer::beginUpload(Texture* texture, bool painted) {
   Uploaded& up = uploaded_[texture];
-  if (up.handle == 0) glGenTextures(1, &up.handle);
+  // A new version goes into a new GL texture: replacing the pixels of one the frames before
+  // may still be drawing from would wait for them. The old one goes at the next frame.
+  if (up.handle != 0) doomed_.push_back(up.handle);
+  glGenTextures(1, &up.handle);
   glBindTexture(GL_TEXTURE_2D, up.handle);
   setTextureParameters();
   up.nearest = false;

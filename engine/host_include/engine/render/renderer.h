@@ -134,6 +134,11 @@ class Renderer {
   // Puts up parts of these pages within the budget; returns whether all of them are up.
   virtual bool uploadAhead(const std::vector<Texture*>& /*pages*/) { return true; }
 
+  // Adds to the next frame a fully transparent solid quad, blended and tinted as a screen fade's
+  // is: the picture stays as it is, and a GL that compiles a program variant for each new state
+  // (a software one) does so in that frame rather than in the first frame of the first fade.
+  void warmUpFade() { warmUpFade_ = true; }
+
   // The 1x1 white texture that stands for "no texture" (made on first use, owned by the renderer).
   Texture* whiteTexture();
   // A texture of the renderer's own for what a host draws over the game (an overlay's icon) or
@@ -206,6 +211,7 @@ class Renderer {
   BatchStyle submitStyle_;
   bool releaseOnSceneChange_ = false;
   size_t uploadAheadBudget_ = 0;
+  bool warmUpFade_ = false;
   bool collecting_ = false;
   std::vector<Texture*> collected_;
   bool releasePending_ = false;
