@@ -403,9 +403,6 @@ void DesktopPlatform::State::launch() {
   textures->setReadAhead(kReadAheadBytes);
   // And they go up over the fade's frames before the screen shows, a slice each frame.
   renderer.setUploadAheadBudget(kUploadAheadPixels);
-  // The first fade's blend state is readied with the first frame (start-up), not in the frame
-  // the first screen change starts in.
-  renderer.warmUpFade();
   renderer.setSkipUnchangedFrames(options.skipUnchangedFrames);
   SDL_GL_GetDrawableSize(window, &drawW, &drawH);
   // The game makes its view of the window's size during launch; one is made for it otherwise.
@@ -472,6 +469,9 @@ void DesktopPlatform::State::frame() {
   if (frames == 1) {
     textures->endPrefetch();
     glDriverWarmUp().release();
+    // The first fade's blend state is readied in the second frame: after the first swap, so it
+    // adds nothing to start-up, and long before the first screen change.
+    renderer.warmUpFade();
     if (running) sound.openInBackground();
   }
 
