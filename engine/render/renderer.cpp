@@ -233,10 +233,6 @@ bool Renderer::sameAsPresented(const FrameKey& key) const {
 }
 
 void Renderer::endFrame() {
-  if (warmUpFade_) {
-    warmUpFade_ = false;
-    drawRect(Rect(0, 0, 1, 1), Color4B(0, 0, 0, 0));
-  }
   if (releasePending_) {
     releasePending_ = false;
     std::set<const Texture*> drawn;
@@ -380,7 +376,9 @@ bool Renderer::isTexelExact(const Quad& q, const Texture* page) const {
          isWhole(v1);
 }
 
-void Renderer::drawRect(const Rect& rect, const Color4B& color) {
+namespace {
+
+Quad solidQuad(const Rect& rect, const Color4B& color) {
   auto vertex = [&](float x, float y, float u, float v) {
     return QuadVertex{x, y, u, v, color.r, color.g, color.b, color.a};
   };
@@ -389,7 +387,24 @@ void Renderer::drawRect(const Rect& rect, const Color4B& color) {
   quad.br = vertex(rect.getMaxX(), rect.getMinY(), 1, 1);
   quad.tl = vertex(rect.getMinX(), rect.getMaxY(), 0, 0);
   quad.tr = vertex(rect.getMaxX(), rect.getMaxY(), 1, 0);
-  drawQuad(nullptr, quad);
+  return quad;
+}
+
+}  // namespace
+
+void Renderer::drawRect(const Rect& rect, const Color4B& color) {
+  drawQuad(nullptr, solidQuad(rect, color));
+}
+
+void Renderer::warmUpFade() {
+  Texture* white = whiteTexture();
+  if (white == nullptr) return;
+  // A fade's quad is solid (sampled exactly) and tinted, blended as the default blend says.
+  submitStyle_ = BatchStyle{};
+  submitStyle_.tinted = true;
+  submitStyle_.texelExact = true;
+  beginSubmit();
+  submit(white, BlendFunc(), {solidQuad(Rect(0, 0, 1, 1), Color4B(0, 0, 0, 0))}, nullptr);
 }
 
 void Renderer::pushScissor(const Rect& worldRect) {

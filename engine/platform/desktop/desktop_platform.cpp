@@ -469,8 +469,8 @@ void DesktopPlatform::State::frame() {
   if (frames == 1) {
     textures->endPrefetch();
     glDriverWarmUp().release();
-    // The first fade's blend state is readied in the second frame: after the first swap, so it
-    // adds nothing to start-up, and long before the first screen change.
+    // The first fade's blend state is readied now, after the first swap (nothing of start-up)
+    // and in time this frame would wait out (nothing of any frame's work).
     renderer.warmUpFade();
     if (running) sound.openInBackground();
   }

@@ -134,10 +134,12 @@ class Renderer {
   // Puts up parts of these pages within the budget; returns whether all of them are up.
   virtual bool uploadAhead(const std::vector<Texture*>& /*pages*/) { return true; }
 
-  // Adds to the next frame a fully transparent solid quad, blended and tinted as a screen fade's
-  // is: the picture stays as it is, and a GL that compiles a program variant for each new state
-  // (a software one) does so in that frame rather than in the first frame of the first fade.
-  void warmUpFade() { warmUpFade_ = true; }
+  // Draws now, between frames (after a present, before the next frame's work), a fully
+  // transparent solid quad blended and tinted as a screen fade's is: a GL that compiles a program
+  // variant for each new state (a software one) does so here, in time the frame would spend
+  // waiting, rather than in the first frame of the first fade. It clears the back buffer, which
+  // the next presented frame draws whole; nothing on screen changes.
+  void warmUpFade();
 
   // The 1x1 white texture that stands for "no texture" (made on first use, owned by the renderer).
   Texture* whiteTexture();
@@ -211,7 +213,6 @@ class Renderer {
   BatchStyle submitStyle_;
   bool releaseOnSceneChange_ = false;
   size_t uploadAheadBudget_ = 0;
-  bool warmUpFade_ = false;
   bool collecting_ = false;
   std::vector<Texture*> collected_;
   bool releasePending_ = false;
