@@ -3,6 +3,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,12 @@ namespace disk_audio {
 
 constexpr int kRate = 44100;
 constexpr long kBytesPerFrame = 4;  // stereo, 16-bit
+
+// A file for the driver's output in the temporary folder, named for this process: two test runs
+// on one machine never write into each other's. The test removes it once read.
+inline std::string outputPath(const std::string& name) {
+  return std::string(P_tmpdir) + "/picname_" + name + "." + std::to_string(getpid()) + ".raw";
+}
 
 // Sends SDL's audio output to `path`. With `asFastAsMixed` the driver writes as fast as the mixer
 // makes the sound rather than in real time.

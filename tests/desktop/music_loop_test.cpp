@@ -42,7 +42,7 @@ TEST(MusicLoopTest, TheLoopPointIsAsLoudAsTheLosslessSourceThere) {
   }
   ASSERT_GT(losslessMedian, 0);
 
-  const std::string out = ::testing::TempDir() + "picname_music_loop.raw";
+  const std::string out = disk_audio::outputPath("music_loop");
   std::remove(out.c_str());
   disk_audio::writeTo(out, true);
   engine::FileUtils::getInstance()->setAssetRoot(PICNAME_ASSETS_DIR);
@@ -52,6 +52,7 @@ TEST(MusicLoopTest, TheLoopPointIsAsLoudAsTheLosslessSourceThere) {
   disk_audio::waitForBytes(out, 70L * kRate * disk_audio::kBytesPerFrame, 12000);  // two loops
   sound.close();
   std::vector<float> s = disk_audio::readMono(out);
+  std::remove(out.c_str());
   ASSERT_GE(s.size(), static_cast<size_t>(65 * kRate)) << "the disk driver wrote too little";
 
   // The music starts at the first sound; the loop is 30 s long (12 bars of 2.5 s).

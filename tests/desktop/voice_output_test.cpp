@@ -22,7 +22,7 @@ using disk_audio::monoOf;
 
 // What the disk driver heard while `engine` played `file` as an effect (stereo, 44.1 kHz).
 std::vector<float> played(const std::string& file, bool muted) {
-  const std::string out = ::testing::TempDir() + "picname_voice_output.raw";
+  const std::string out = disk_audio::outputPath("voice_output");
   std::remove(out.c_str());
   disk_audio::writeTo(out, true);
   engine::FileUtils::getInstance()->setAssetRoot(PICNAME_ASSETS_DIR);
@@ -32,7 +32,9 @@ std::vector<float> played(const std::string& file, bool muted) {
   sound.playEffect(file, false, 1.0f, 0.0f, 1.0f);
   disk_audio::waitForBytes(out, 2L * kRate * disk_audio::kBytesPerFrame, 3000);  // two seconds
   device.close();
-  return disk_audio::readMono(out);
+  std::vector<float> heard = disk_audio::readMono(out);
+  std::remove(out.c_str());
+  return heard;
 }
 
 // The file as sox decodes it, mono at the device's rate.
