@@ -83,6 +83,11 @@ class Session:
             time.sleep(0.2)
         return None
 
+    def logged(self, proc, text, timeout=30):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end and proc.poll() is None and text not in self.text(proc):
+            time.sleep(0.1)
+
     @staticmethod
     def text(proc):
         proc.log.flush()
@@ -151,6 +156,10 @@ def ends_on(s, name, end):
     data = s.folder(name)
     proc = s.start(data)
     wid = s.window(proc)
+    # The window shows before its GL context is made (the driver may still be loading on a
+    # loaded machine): wait for the context's line, so the signal reaches a running game. A
+    # signal while the window is being made is the case below.
+    s.logged(proc, 'OpenGL')
     time.sleep(1.0)
     end(proc)
     code, took = s.ended(proc)
