@@ -362,21 +362,31 @@ bool PagePainter::paint(size_t i, const Texture::Piece& put) const {
   return painted;
 }
 
+// An image file's size and whether it is opaque, from its PNG header; false, with the line that
+// says why, when the file cannot be read or is not a PNG.
+bool readImageHeader(const std::string& file, int& w, int& h, bool& opaque) {
+  std::vector<uint8_t> data;
+  std::string why;
+  if (!FileUtils::getInstance()->getData(file, data)) {
+    logWarning("TextureCache: cannot read image file '%s'", file.c_str());
+    return false;
+  }
+  if (!Texture::readPngHeader(data.data(), data.size(), w, h, opaque, &why)) {
+    logWarning("TextureCache: cannot decode image file '%s' (%s)", file.c_str(), why.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Texture* TextureCache::paintedPage(const std::string& name, const Page& page) {
   std::vector<PlacedImage> placed;
   for (const std::string& file : page.images) {
     Placement& at = placements_[file];
-    std::vector<uint8_t> data;
-    std::string why;
     int w = 0, h = 0;
     bool opaque = false;
-    if (!FileUtils::getInstance()->getData(file, data)) {
-      logWarning("TextureCache: cannot read image file '%s'", file.c_str());
-      failed_[file] = true;
-    } else if (!Texture::readPngHeader(data.data(), data.size(), w, h, opaque, &why)) {
-      logWarning("TextureCache: cannot decode image file '%s' (%s)", file.c_str(), why.c_str());
+    if (!readImageHeader(file, w, h, opaque)) {
       failed_[file] = true;
     } else if (w != at.w || h != at.h) {
       logWarning("TextureCache: '%s' is %dx%d, its atlas place %dx%d; drawn on its own",
@@ -421,18 +431,9 @@ Texture* TextureCache::paintedTexture(std::vector<PlacedImage> images, int w, in
 }
 
 Texture* TextureCache::deferredFile(const std::string& filename) {
-  std::vector<uint8_t> data;
-  std::string why;
   int w = 0, h = 0;
   bool opaque = false;
-  if (!FileUtils::getInstance()->getData(filename, data)) {
-    logWarning("TextureCache: cannot read image file '%s'", filename.c_str());
-    return nullptr;
-  }
-  if (!Texture::readPngHeader(data.data(), data.size(), w, h, opaque, &why)) {
-    logWarning("TextureCache: cannot decode image file '%s' (%s)", filename.c_str(), why.c_str());
-    return nullptr;
-  }
+  if (!readImageHeader(filename, w, h, opaque)) return nullptr;
   ++decodes_;
   return paintedTexture({{filename, 0, 0, w, h}}, w, h, filename, opaque);
 }
