@@ -53,8 +53,9 @@ async function journey(browser) {
     check('first launch starts with 1000 coins, stored', s.globals.COIN_STORE === 1000 &&
           s.store.COIN_STORE_KEY === 1000, `globals ${s.globals.COIN_STORE}, store ${s.store.COIN_STORE_KEY}`);
     let audio = await game.audio();
-    check('music waits for a gesture', audio.state === 'suspended' && audio.music &&
-          audio.music.file === 'BG.mp3' && audio.music.loop && audio.decoded.includes('BG.mp3'),
+    check('music waits for a gesture: no audio context yet, its file held undecoded',
+          audio.state === 'not created' && audio.music && audio.music.file === 'BG.mp3' &&
+          audio.music.loop && !audio.music.playing && audio.held.includes('BG.mp3'),
           JSON.stringify(audio));
 
     // Play -> category screen (a mouse click: the first user gesture).

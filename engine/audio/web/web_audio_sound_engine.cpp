@@ -1,7 +1,8 @@
 // WebAudioSoundEngine: the C++ side reads sound files from the asset folder and hands their bytes
 // to the page once; the page side (Module.picnameAudio, below) decodes them and plays them. The
-// audio context is made when the first sound arrives, so a page whose sounds come after its
-// first frame does not make it before that frame.
+// audio context is made at the page's first tap, click or key: browsers let no sound out before
+// one, and making a context holds the main thread for tens of milliseconds, which at load would
+// stall the title's frames. Sounds that arrive before it wait as bytes and are decoded then.
 // Positions are kept so a paused sound resumes where it stopped, and Module.picnameAudio.report()
 // tells tests and developers what the context is doing.
 #include "engine/audio/web/web_audio_sound_engine.h"
@@ -38,14 +39,13 @@ EM_JS(int, picname_audio_open, (), {
   if (!AC) return 0;
   var ctx = null;
   var a = {
-    ctx: null, buffers: {}, names: {}, waiting: {}, music: null, effects: {},
+    ctx: null, buffers: {}, names: {}, waiting: {}, held: {}, music: null, effects: {},
     effectsStarted: 0, musicStarts: 0, gestureResumes: 0, gestured: false
   };
   a.context = function() {
     if (ctx) return ctx;
     try { ctx = new AC(); } catch (e) { console.warn('web audio: no audio context: ' + e); return null; }
     a.ctx = ctx;
-    if (a.gestured && ctx.state === 'suspended') { a.gestureResumes++; ctx.resume(); }
     return ctx;
   };
   a.ready = function(h) { var b = a.buffers[h]; return b && b !== 'decoding' && b !== 'failed'; };
@@ -59,6 +59,7 @@ EM_JS(int, picname_audio_open, (), {
     a.buffers[h] = 'decoding';
   };
   a.drop = function(h) {
+    delete a.held[h];
     a.buffers[h] = 'failed';
     delete a.waiting[h];
     a.eachEffect(function(e, id) { if (e.handle === h) delete a.effects[id]; });
@@ -78,6 +79,7 @@ EM_JS(int, picname_audio_open, (), {
       delete a.waiting[h];
       _picname_audio_decode_failed(h);
     };
+    if (!a.gestured) { a.held[h] = { name: name, bytes: bytes }; return; }
     var c = a.context();
     if (!c) { fail(); return; }
     try {
@@ -151,6 +153,7 @@ EM_JS(int, picname_audio_open, (), {
     return {
       state: ctx ? ctx.state : 'not created', gestureResumes: a.gestureResumes,
       decoded: names(function(b) { return b !== 'decoding' && b !== 'failed'; }),
+      held: Object.keys(a.held).map(function(h) { return a.names[h]; }).sort(),
       failed: names(function(b) { return b === 'failed'; }),
       music: m ? { file: a.names[m.handle], loop: m.loop, playing: !!m.src, paused: m.paused,
                    position: m.src || m.paused ? a.position(m) : 0 } : null,
@@ -160,8 +163,17 @@ EM_JS(int, picname_audio_open, (), {
   };
   var gestures = ['pointerdown', 'mousedown', 'touchstart', 'touchend', 'keydown'];
   var onGesture = function() {
-    if (!ctx) { a.gestured = true; return; }
-    if (ctx.state === 'running' || ctx.state === 'closed') {
+    var first = !a.gestured;
+    if (first) {
+      // Made inside the gesture, so the browser lets it run; then the held sounds are decoded.
+      a.gestured = true;
+      a.context();
+      var held = a.held;
+      a.held = {};
+      Object.keys(held).forEach(function(h) { a.load(+h, held[h].name, held[h].bytes); });
+    }
+    if (!ctx) return;
+    if (!first && (ctx.state === 'running' || ctx.state === 'closed')) {
       gestures.forEach(function(t) { window.removeEventListener(t, onGesture, true); });
       return;
     }
