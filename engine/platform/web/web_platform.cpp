@@ -432,6 +432,17 @@ void WebPlatform::fitCanvas() {
   int bufferH = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
   const char* canvas = options_.canvas.c_str();
   if (cssW != s.cssW || cssH != s.cssH) emscripten_set_element_css_size(canvas, cssW, cssH);
+  if (s.bufferW == 0) {
+    // The page may have sized the drawing buffer already (index.html does, before it makes the
+    // context): setting the same size again would remake it for nothing.
+    int w = 0, h = 0;
+    if (emscripten_get_canvas_element_size(canvas, &w, &h) == EMSCRIPTEN_RESULT_SUCCESS &&
+        w == bufferW && h == bufferH) {
+      s.bufferW = w;
+      s.bufferH = h;
+      s.renderer.requestRepaint();
+    }
+  }
   if (bufferW != s.bufferW || bufferH != s.bufferH) {
     // A new drawing buffer starts blank.
     emscripten_set_canvas_element_size(canvas, bufferW, bufferH);
