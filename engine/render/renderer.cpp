@@ -20,6 +20,11 @@ constexpr size_t kLookBack = 16;
 // A batch of at most this many quads whose bounds meet a quad is tested quad by quad (a row of
 // letters spans its tiles' row, yet covers none of the tiles beside it).
 constexpr size_t kExactTest = 32;
+// Pixels added around the damage: a quad touches only pixels whose centres it covers, so one
+// covers rounding; the second is margin.
+constexpr float kDamageMargin = 2;
+// A damage covering more of the view than this is drawn whole: scissoring saves little then.
+constexpr double kMostOfTheView = 0.6;
 
 // Overlap of the interiors: quads that only share an edge cover no pixel twice.
 bool overlaps(const Rect& a, const Rect& b) {
@@ -200,14 +205,23 @@ bool Renderer::FrameKey::operator==(const FrameKey& o) const {
 void Renderer::setSkipUnchangedFrames(bool on) {
   skipUnchanged_ = on;
   presentedValid_ = false;
-  if (on && destroyObserver_ == 0) {
-    // A texture of the presented frame that dies may be followed by another at its address.
-    destroyObserver_ = Texture::addDestroyObserver([this](const Texture* texture) {
-      for (size_t i = 0; i < presentedCount_ && presentedValid_; ++i) {
-        if (presented_[i].texture == texture) presentedValid_ = false;
-      }
-    });
-  }
+  if (on) watchPresentedTextures();
+}
+
+void Renderer::setPartialRedraw(bool on) {
+  partialRedraw_ = on;
+  presentedValid_ = false;
+  if (on) watchPresentedTextures();
+}
+
+void Renderer::watchPresentedTextures() {
+  if (destroyObserver_ != 0) return;
+  // A texture of the presented frame that dies may be followed by another at its address.
+  destroyObserver_ = Texture::addDestroyObserver([this](const Texture* texture) {
+    for (size_t i = 0; i < presentedCount_ && presentedValid_; ++i) {
+      if (presented_[i].texture == texture) presentedValid_ = false;
+    }
+  });
 }
 
 bool Renderer::sameAsPresented(const FrameKey& key) const {
@@ -232,6 +246,71 @@ bool Renderer::sameAsPresented(const FrameKey& key) const {
   return true;
 }
 
+bool Renderer::findDamage(const FrameKey& key, PixelRect& out) const {
+  if (!presentedValid_ || !(key == presentedKey_) || !(designSize_ == presentedDesign_))
+    return false;
+  // The union of the bounds in design units; empty while x0 > x1.
+  float x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  auto add = [&](const Rect& r) {
+    if (x0 > x1) {
+      x0 = r.getMinX(), y0 = r.getMinY(), x1 = r.getMaxX(), y1 = r.getMaxY();
+      return;
+    }
+    x0 = std::min(x0, r.getMinX());
+    y0 = std::min(y0, r.getMinY());
+    x1 = std::max(x1, r.getMaxX());
+    y1 = std::max(y1, r.getMaxY());
+  };
+  auto addAll = [&](const Batch& b) {
+    for (const Rect& r : b.quadBounds) add(r);
+  };
+  // Batch by batch: one of another kind, or another number of quads, is damage wherever any of
+  // its old or new quads lies; otherwise the quads that differ are, each where it was and is.
+  const size_t common = std::min(batchCount_, presentedCount_);
+  for (size_t i = 0; i < common; ++i) {
+    const Batch& a = batches_[i];
+    const Batch& b = presented_[i];
+    bool sameKind = a.texture == b.texture && a.texture->getVersion() == b.version &&
+                    a.blend == b.blend && a.style.tinted == b.style.tinted &&
+                    a.style.texelExact == b.style.texelExact && (a.clip < 0) == (b.clip < 0) &&
+                    a.quads.size() == b.quads.size();
+    if (sameKind && a.clip >= 0) {
+      const Rect& ca = clipRects_[a.clip];
+      const Rect& cb = presentedClips_[b.clip];
+      sameKind = ca.origin == cb.origin && ca.size == cb.size;
+    }
+    if (!sameKind) {
+      addAll(a);
+      addAll(b);
+      continue;
+    }
+    for (size_t q = 0; q < a.quads.size(); ++q) {
+      if (std::memcmp(&a.quads[q], &b.quads[q], sizeof(Quad)) == 0) continue;
+      add(a.quadBounds[q]);
+      add(b.quadBounds[q]);
+    }
+  }
+  for (size_t i = common; i < batchCount_; ++i) addAll(batches_[i]);
+  for (size_t i = common; i < presentedCount_; ++i) addAll(presented_[i]);
+
+  out = PixelRect{viewX_, viewY_, 0, 0};
+  if (x0 > x1) return true;  // nothing differs
+  // To pixels, widened, clamped to the view (in floats first: bounds may be huge or not finite).
+  auto clamp = [](float v, float lo, float hi) { return v >= lo ? (v <= hi ? v : hi) : lo; };
+  const float left = static_cast<float>(viewX_), right = static_cast<float>(viewX_ + viewW_);
+  const float bottom = static_cast<float>(viewY_), top = static_cast<float>(viewY_ + viewH_);
+  const float px0 = clamp(std::floor(left + x0 * pixelsPerUnitX_ - kDamageMargin), left, right);
+  const float px1 = clamp(std::ceil(left + x1 * pixelsPerUnitX_ + kDamageMargin), left, right);
+  const float py0 = clamp(std::floor(bottom + y0 * pixelsPerUnitY_ - kDamageMargin), bottom, top);
+  const float py1 = clamp(std::ceil(bottom + y1 * pixelsPerUnitY_ + kDamageMargin), bottom, top);
+  out.x = static_cast<int>(px0);
+  out.y = static_cast<int>(py0);
+  out.w = std::max(0, static_cast<int>(px1) - out.x);
+  out.h = std::max(0, static_cast<int>(py1) - out.y);
+  const double area = static_cast<double>(out.w) * out.h;
+  return area <= kMostOfTheView * static_cast<double>(viewW_) * viewH_;
+}
+
 void Renderer::endFrame() {
   if (releasePending_) {
     releasePending_ = false;
@@ -242,6 +321,10 @@ void Renderer::endFrame() {
   const FrameKey key{pixelWidth_, pixelHeight_, viewX_, viewY_, viewW_, viewH_, barColor_};
   lastPresented_ = !(skipUnchanged_ && sameAsPresented(key));
   if (lastPresented_) {
+    damageActive_ = partialRedraw_ && findDamage(key, damage_);
+    current_.partial = damageActive_;
+    current_.redrawnPixels = damageActive_ ? static_cast<unsigned long>(damage_.w) * damage_.h
+                                           : static_cast<unsigned long>(viewW_) * viewH_;
     beginSubmit();
     for (size_t i = 0; i < batchCount_; ++i) {
       Batch& b = batches_[i];
@@ -250,13 +333,15 @@ void Renderer::endFrame() {
       submit(b.texture, b.blend, b.quads, b.clip >= 0 ? &clipRects_[b.clip] : nullptr);
       ++current_.drawCalls;
     }
+    damageActive_ = false;
     ++presentedFrames_;
-    if (skipUnchanged_) {
+    if (skipUnchanged_ || partialRedraw_) {
       // This frame becomes the one to compare with; the older one's storage is reused.
       batches_.swap(presented_);
       std::swap(batchCount_, presentedCount_);
       clipRects_.swap(presentedClips_);
       presentedKey_ = key;
+      presentedDesign_ = designSize_;
       presentedValid_ = true;
     }
   }
@@ -405,6 +490,8 @@ void Renderer::warmUpFade() {
   submitStyle_.texelExact = true;
   beginSubmit();
   submit(white, BlendFunc(), {solidQuad(Rect(0, 0, 1, 1), Color4B(0, 0, 0, 0))}, nullptr);
+  // The framebuffer no longer holds the presented frame to redraw only parts of.
+  if (partialRedraw_) presentedValid_ = false;
 }
 
 void Renderer::pushScissor(const Rect& worldRect) {

@@ -103,6 +103,9 @@ int main() {
   options.onKeyDown = [](engine::KeyCode key, bool ctrl) { return sound.keyDown(key, ctrl); };
   // An untouched screen costs next to nothing: frames that would show the same are not drawn.
   options.skipUnchangedFrames = true;
+  // A software GL (a phone page's tests, a GPU-less browser) spends most of a frame filling
+  // pixels: a changed frame redraws only what changed, over the preserved drawing buffer.
+  options.partialRedraw = true;
   static engine::WebPlatform platform(options);
   // The page's host activity: a rewarded video is granted; the title's back key leaves the page
   // as it is (a page does not close itself).

@@ -1,8 +1,11 @@
 // The GLES2 renderer against the pixels it produces: placement and image orientation, blend
 // functions per batch, scissor rectangles, large batches, texture re-upload; and batching counts
-// and decode-once through the scene graph.
+// and decode-once through the scene graph; partial redraw against full redraws.
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -651,4 +654,153 @@ TEST_F(GLRendererTest, AFadesIncomingTexturesGoUpInSlicesAndAreWholeWhenFirstDra
   EXPECT_EQ(starved.uploadsWhenShown, 1u) << "the page was begun, the lone image was not";
   expectSame(starved.firstShown, quick.firstShown, "first frame shown, page finished then");
   expectSame(starved.settled, quick.settled, "after the fade, page finished then");
+}
+
+// Partial redraw against full redraws of the same frames, into the same preserved framebuffer
+// (letterboxed: 120 x 90 pixels, the 200 x 160 design in a 100 x 80 view with bars).
+class PartialRedrawTest : public GLRendererTest {
+ protected:
+  struct Step {
+    const char* what;
+    float spriteX, angle;  // a rotated blended disc
+    float clippedY;        // a rectangle under a clip, partly outside it
+    Color4B patch;         // a small solid rectangle
+    uint8_t texel;         // the red of a 2 x 2 texture drawn small (a new version when it changes)
+    bool extra;            // one more quad in a batch of its own
+    Color4B backdrop;      // the tint of the image under everything
+    bool partial;          // what partial redraw should make of the step
+  };
+
+  void SetUp() override {
+    startEngine(120, 90, 200, 160);
+    disc_ = Director::getInstance()->getTextureCache()->addImage("disc.png");
+    quads_ = Director::getInstance()->getTextureCache()->addImage("quads.png");
+    live_ = Texture::createWithPixels(2, 2, std::vector<uint8_t>(16, 255));
+    live_->retain();
+    renderer()->setViewport(Rect(10, 5, 100, 80), Color4B(30, 60, 90, 255));
+  }
+  void TearDown() override {
+    renderer()->setPartialRedraw(false);
+    renderer()->setSkipUnchangedFrames(false);
+    renderer()->setViewport(Rect(), Color4B(0, 0, 0, 255));
+    live_->release();
+    GLRendererTest::TearDown();
+  }
+
+  static Quad rotated(float cx, float cy, float half, float degrees, const Color4B& c) {
+    const float a = degrees * 3.14159265f / 180, ca = std::cos(a) * half, sa = std::sin(a) * half;
+    auto v = [&](float dx, float dy, float u, float vv) {
+      return QuadVertex{cx + dx * ca - dy * sa, cy + dx * sa + dy * ca, u, vv, c.r, c.g, c.b, c.a};
+    };
+    return Quad{v(-1, -1, 0, 1), v(1, -1, 1, 1), v(-1, 1, 0, 0), v(1, 1, 1, 0)};
+  }
+
+  void draw(const Step& s) {
+    auto& px = live_->mutablePixels();
+    if (px[0] != s.texel) {
+      for (size_t i = 0; i < px.size(); i += 4) px[i] = s.texel;
+      live_->markDirty();
+    }
+    renderer()->beginFrame(120, 90, Size(200, 160));
+    renderer()->drawQuad(quads_, quadOver(Rect(0, 0, 200, 160), s.backdrop));
+    renderer()->drawQuad(disc_, rotated(s.spriteX, 50, 18, s.angle, Color4B(255, 200, 100, 220)));
+    renderer()->pushScissor(Rect(120, 90, 60, 50));
+    renderer()->drawRect(Rect(110, s.clippedY, 50, 30), Color4B(0, 200, 0, 160));
+    renderer()->popScissor();
+    renderer()->drawRect(Rect(20, 120, 16, 16), s.patch);
+    renderer()->drawQuad(live_, quadOver(Rect(60, 125, 10, 10), Color4B::WHITE));
+    if (s.extra) renderer()->drawQuad(disc_, quadOver(Rect(150, 10, 20, 20), Color4B::WHITE));
+    renderer()->endFrame();
+  }
+
+  std::vector<Image> run(const std::vector<Step>& steps, bool partial) {
+    renderer()->setSkipUnchangedFrames(partial);
+    renderer()->setPartialRedraw(partial);
+    std::vector<Image> shots;
+    for (const Step& s : steps) {
+      draw(s);
+      if (partial && renderer()->lastFramePresented()) {
+        EXPECT_EQ(renderer()->lastFrameStats().partial, s.partial) << s.what;
+      }
+      shots.push_back(frame());
+    }
+    return shots;
+  }
+
+  Texture* disc_ = nullptr;
+  Texture* quads_ = nullptr;
+  Texture* live_ = nullptr;
+};
+
+TEST_F(PartialRedrawTest, FramesRedrawnInPartGiveThePixelsOfFullRedraws) {
+  const Color4B white = Color4B::WHITE, red(255, 0, 0, 255), blue(40, 40, 255, 255);
+  const Color4B dim(200, 200, 200, 255);
+  const std::vector<Step> steps = {
+      {"first frame: whole", 40, 0, 80, red, 255, false, white, false},
+      {"the disc moves", 44, 0, 80, red, 255, false, white, true},
+      {"the same frame again", 44, 0, 80, red, 255, false, white, true},
+      {"the disc turns", 44, 30, 80, red, 255, false, white, true},
+      {"the clipped rectangle moves", 44, 30, 100, red, 255, false, white, true},
+      {"the patch's colour", 44, 30, 100, blue, 255, false, white, true},
+      {"the texture's new pixels", 44, 30, 100, blue, 60, false, white, true},
+      {"a batch more", 44, 30, 100, blue, 60, true, white, true},
+      {"a batch less, the disc across", 150, 75, 100, blue, 60, false, white, true},
+      {"the backdrop's tint: most of the view", 150, 75, 100, blue, 60, false, dim, false},
+      {"the disc back", 40, 0, 80, red, 255, false, dim, true},
+  };
+  const std::vector<Image> full = run(steps, false);
+  const std::vector<Image> partial = run(steps, true);
+  ASSERT_EQ(full.size(), partial.size());
+  for (size_t i = 0; i < steps.size(); ++i) {
+    size_t off = 0;
+    for (size_t b = 0; b < full[i].rgba.size(); ++b) off += full[i].rgba[b] != partial[i].rgba[b];
+    EXPECT_EQ(off, 0u) << steps[i].what;
+  }
+  // The frames are what they say: the disc's rim reached design (60, 50), pixel (40, 59) from the
+  // top, when it moved; the 10-pixel bar at the left kept its colour.
+  EXPECT_NE(std::memcmp(full[0].at(40, 59), full[1].at(40, 59), 3), 0);
+  expectColor(partial[8], 2, 45, 30, 60, 90, 0);
+}
+
+// Only the damage is touched: pixels outside it that a full redraw would draw over (on the view,
+// under a clipped batch, on a bar) keep what was put there; a small change redraws few pixels;
+// a repaint request and another viewport redraw the whole view.
+TEST_F(PartialRedrawTest, APartialFrameTouchesNothingOutsideItsDamage) {
+  const Step still = {"", 40, 0, 80, Color4B(255, 0, 0, 255), 255, false, Color4B::WHITE, false};
+  Step moved = still;
+  moved.spriteX = 42;
+  renderer()->setSkipUnchangedFrames(true);
+  renderer()->setPartialRedraw(true);
+  draw(still);
+  ASSERT_FALSE(renderer()->lastFrameStats().partial);
+  EXPECT_EQ(renderer()->lastFrameStats().redrawnPixels, 100u * 80u);
+  // Marks in the framebuffer's pixels (origin bottom left): under the clipped rectangle (design
+  // (140, 100)), on the backdrop far from the disc (design (180, 20)), on the left bar.
+  const int marks[][2] = {{10 + 70, 5 + 50}, {10 + 90, 5 + 10}, {2, 40}};
+  glEnable(GL_SCISSOR_TEST);
+  glClearColor(1, 0, 1, 1);
+  for (const auto& m : marks) {
+    glScissor(m[0], m[1], 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  draw(moved);
+  ASSERT_TRUE(renderer()->lastFrameStats().partial);
+  // The disc's old and new bounds, about 26 pixels square with the margin.
+  EXPECT_LT(renderer()->lastFrameStats().redrawnPixels, 40u * 40u);
+  EXPECT_GT(renderer()->lastFrameStats().redrawnPixels, 15u * 15u);
+  Image img = frame();
+  for (const auto& m : marks) expectColor(img, m[0], 90 - 1 - m[1], 255, 0, 255, 0);
+
+  renderer()->requestRepaint();
+  draw(still);
+  EXPECT_FALSE(renderer()->lastFrameStats().partial);
+  img = frame();
+  EXPECT_NE(img.at(marks[0][0], 90 - 1 - marks[0][1])[1], 0) << "a repaint draws it all";
+  draw(moved);
+  EXPECT_TRUE(renderer()->lastFrameStats().partial);
+  renderer()->setViewport(Rect(10, 4, 100, 80), Color4B(30, 60, 90, 255));
+  draw(still);
+  EXPECT_FALSE(renderer()->lastFrameStats().partial) << "another viewport";
+  EXPECT_EQ(renderer()->lastFrameStats().redrawnPixels, 100u * 80u);
 }

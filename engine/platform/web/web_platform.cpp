@@ -477,13 +477,16 @@ bool WebPlatform::createContext() {
   emscripten_webgl_init_context_attributes(&attrs);
   attrs.majorVersion = 1;
   attrs.minorVersion = 0;
-  // The page shows the canvas opaque; the game draws every pixel of each frame.
+  // The page shows the canvas opaque; the game draws every pixel of each frame it presents (or,
+  // with partial redraw, every pixel that differs from the last one). Keep these in step with
+  // picnameMakeContext in host/web/index.html, whose context the game takes when there is one.
   attrs.alpha = EM_FALSE;
   attrs.depth = want.depthBits > 0;
   attrs.stencil = want.stencilBits > 0;
   attrs.antialias = EM_FALSE;
   attrs.premultipliedAlpha = EM_TRUE;
-  attrs.preserveDrawingBuffer = EM_FALSE;
+  // Partial redraw draws over the last frame's pixels, so they must stay in the buffer.
+  attrs.preserveDrawingBuffer = options_.partialRedraw ? EM_TRUE : EM_FALSE;
   // The renderer needs no WebGL extension. Turning on every one the browser offers (emscripten's
   // default) costs a round trip each: about 24 ms before the first frame in Chromium with
   // SwiftShader.
@@ -546,6 +549,14 @@ bool WebPlatform::launch() {
   }
   log("web: %s", s.renderer.glDescription().c_str());
   s.renderer.setSkipUnchangedFrames(options_.skipUnchangedFrames);
+  if (options_.partialRedraw) {
+    // The page's own context may come with other attributes than ours.
+    EmscriptenWebGLContextAttributes got;
+    const bool preserved =
+        emscripten_webgl_get_context_attributes(s.context, &got) == EMSCRIPTEN_RESULT_SUCCESS &&
+        got.preserveDrawingBuffer;
+    s.renderer.setPartialRedraw(preserved);
+  }
   Director::getInstance()->setRenderer(&s.renderer);
   fitCanvas();
 

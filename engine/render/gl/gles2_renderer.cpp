@@ -309,7 +309,11 @@ void GLES2Renderer::beginFrame(int pixelWidth, int pixelHeight, const Size& desi
 void GLES2Renderer::beginSubmit() {
   glDisable(GL_SCISSOR_TEST);
   const bool bars = viewX_ != 0 || viewY_ != 0 || viewW_ != pixelWidth_ || viewH_ != pixelHeight_;
-  if (bars) {
+  if (const PixelRect* d = damage()) {
+    // A partial frame: the bars and the view outside the damage keep their pixels.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(d->x, d->y, d->w, d->h);
+  } else if (bars) {
     // The bars are a clear of the whole framebuffer in their colour: no draw call.
     glClearColor(barColor_.r / 255.0f, barColor_.g / 255.0f, barColor_.b / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -491,13 +495,23 @@ void GLES2Renderer::submit(Texture* texture, const BlendFunc& blend, const std::
     glBlendFuncSeparate(blend.src, blend.dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   }
 
+  const PixelRect* redraw = damage();  // the partial frame's pixels, if any
   if (clip != nullptr) {
     int x0 = viewX_ + static_cast<int>(std::lround(clip->getMinX() * scaleX_));
     int y0 = viewY_ + static_cast<int>(std::lround(clip->getMinY() * scaleY_));
     int x1 = viewX_ + static_cast<int>(std::lround(clip->getMaxX() * scaleX_));
     int y1 = viewY_ + static_cast<int>(std::lround(clip->getMaxY() * scaleY_));
+    if (redraw != nullptr) {
+      x0 = std::max(x0, redraw->x);
+      y0 = std::max(y0, redraw->y);
+      x1 = std::min(x1, redraw->x + redraw->w);
+      y1 = std::min(y1, redraw->y + redraw->h);
+    }
     glEnable(GL_SCISSOR_TEST);
     glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+  } else if (redraw != nullptr) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(redraw->x, redraw->y, redraw->w, redraw->h);
   } else {
     glDisable(GL_SCISSOR_TEST);
   }

@@ -10,7 +10,8 @@
 // and quads per frame. Backends (GLES2, or none) implement submit(), called at endFrame().
 // A host may ask it to leave out frames that would show what is already shown: the frame's
 // batches are compared with the last presented frame's, and when they are equal nothing is
-// submitted and the host need not swap.
+// submitted and the host need not swap. A host whose framebuffer keeps its pixels between frames
+// may also ask it to redraw only the pixels a changed frame's differing quads cover.
 #pragma once
 
 #include <cstddef>
@@ -63,6 +64,11 @@ struct BatchStyle {
 struct FrameStats {
   unsigned drawCalls = 0;
   unsigned quads = 0;
+  // Whether the frame redrew only its damaged rectangle (see setPartialRedraw), and how many
+  // framebuffer pixels it redrew: the view's in a full frame, the rectangle's in a partial one,
+  // none in a frame left out.
+  bool partial = false;
+  unsigned long redrawnPixels = 0;
 };
 
 class Renderer {
@@ -91,6 +97,16 @@ class Renderer {
   // The next frame is presented even if it equals the last one: the host's picture was lost or
   // is being read (an expose, a lost context, a screenshot, back from the background).
   void requestRepaint() { presentedValid_ = false; }
+  // With it on (off by default), for a framebuffer that keeps its pixels from one presented frame
+  // to the next (a preserved drawing buffer, an offscreen one): a frame that differs from the last
+  // presented one, of the same framebuffer size, viewport, bars and design size, is submitted
+  // whole but scissored to the damage, the pixel bounds of every quad that differs (where it was
+  // and where it is), widened for filtering and rounding. Inside, the pixels are what a full
+  // redraw gives; outside, identical quads in identical order drew them before. A full redraw
+  // when there is no such frame (the first, after requestRepaint() or a dead texture), or the
+  // damage covers most of the view.
+  void setPartialRedraw(bool on);
+  bool partialRedraw() const { return partialRedraw_; }
   // Whether the last finished frame was submitted (always, unless skipping is on).
   bool lastFramePresented() const { return lastPresented_; }
   // Frames submitted so far.
@@ -166,6 +182,13 @@ class Renderer {
                       const Rect* clip) = 0;
   // The style of the batch being submitted (valid inside submit()).
   const BatchStyle& batchStyle() const { return submitStyle_; }
+  // Framebuffer pixels, origin bottom left.
+  struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  // In a partial frame (inside beginSubmit() and submit()), the pixels to redraw, within the view:
+  // the clear and every batch are scissored to them, the bars left alone. nullptr otherwise.
+  const PixelRect* damage() const { return damageActive_ ? &damage_ : nullptr; }
   // Frees the GPU copies of the textures not in kept (see setReleaseOnSceneChange).
   virtual void releaseTexturesExcept(const std::set<const Texture*>& /*kept*/) {}
   int pixelWidth_ = 0, pixelHeight_ = 0;
@@ -194,6 +217,11 @@ class Renderer {
   };
   // Whether this frame's batches and key equal the presented frame's.
   bool sameAsPresented(const FrameKey& key) const;
+  // The pixels where this frame may differ from the presented one, into out; false when the frame
+  // must be drawn whole.
+  bool findDamage(const FrameKey& key, PixelRect& out) const;
+  // Makes a presented frame invalid when one of its textures dies.
+  void watchPresentedTextures();
   bool isTexelExact(const Quad& q, const Texture* page) const;
   // An ownTexture image as a region of the own page; nullptr when it does not fit.
   Texture* placeOnOwnPage(int width, int height, const std::vector<uint8_t>& rgba,
@@ -216,8 +244,13 @@ class Renderer {
   bool collecting_ = false;
   std::vector<Texture*> collected_;
   bool releasePending_ = false;
-  // The last presented frame, kept while skipping is on (its batches swap with this frame's).
+  // The last presented frame, kept while skipping or partial redraw is on (its batches swap with
+  // this frame's).
   bool skipUnchanged_ = false;
+  bool partialRedraw_ = false;
+  Size presentedDesign_;
+  PixelRect damage_;
+  bool damageActive_ = false;
   bool presentedValid_ = false;
   bool lastPresented_ = false;
   unsigned long presentedFrames_ = 0;

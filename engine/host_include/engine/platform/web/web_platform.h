@@ -39,6 +39,10 @@ struct WebOptions {
   // runs on every animation frame; the canvas keeps its picture); a new canvas size, a restored
   // context and the page shown again always draw.
   bool skipUnchangedFrames = false;
+  // A changed frame redraws only the pixels its changed quads cover (Renderer::setPartialRedraw):
+  // the fallback context is then made with a preserved drawing buffer, and it is on only when the
+  // context in use (the page's or that one) keeps its buffer.
+  bool partialRedraw = false;
 };
 
 class WebPlatform {
