@@ -10,6 +10,7 @@
 #include "engine/director/scheduler.h"
 #include "engine/director/view.h"
 #include "engine/platform/web/local_storage_backend.h"
+#include "engine/render/renderer.h"
 #include "engine/store/settings_store.h"
 #include "host/state/screen_report.h"
 
@@ -86,6 +87,11 @@ Json WebState::dump() {
   }
   engine::Size visible = director->getVisibleSize();
   view["visible"] = {visible.width, visible.height};
+  if (const engine::Renderer* r = director->getRenderer()) {
+    // What the last frame redrew: the whole view, only its damage (partial), or nothing.
+    view["partial"] = r->lastFrameStats().partial;
+    view["redrawn"] = r->lastFrameStats().redrawnPixels;
+  }
   j["view"] = std::move(view);
   return j;
 }
