@@ -61,6 +61,19 @@ export async function phoneJourney(browser, pageOptions) {
     check('the page covers the screen and the browser takes the top bar\'s colour',
           /viewport-fit=cover/.test(cover) && theme === '#3e30a1', `${cover}; theme ${theme}`);
     await noBars(game, 'phone-01-title.png', 'title');
+    // The swinging ribbon redraws its own rectangle, not the whole canvas, over a kept buffer.
+    const redraws = [];
+    for (let i = 0; i < 10; ++i) {
+      const t = await game.state();
+      redraws.push(t.view.partial ? t.view.redrawn : -1);
+      await game.page.waitForTimeout(50);
+    }
+    const preserved = await game.page.evaluate(
+      () => document.querySelector('canvas').getContext('webgl').getContextAttributes().preserveDrawingBuffer);
+    const partial = redraws.filter((n) => n >= 0);
+    check('the title redraws only what moved, over a preserved drawing buffer',
+          preserved && partial.length >= 5 && partial.every((n) => n > 0 && n < 0.3 * fw * fh),
+          `preserved ${preserved}; redrawn pixels (-1: whole) ${redraws.join(' ')} of ${fw * fh}`);
     // The files the title does not need are in (holding a tap for them is the main journey's).
     await game.page.waitForFunction(() => window.picnameLaterFiles && window.picnameLaterFiles.done, null, { timeout: 20000 });
 
