@@ -454,8 +454,15 @@ bool GLES2Renderer::uploadAhead(const std::vector<Texture*>& pages) {
       // Only painted textures and pixels in memory: getting dropped ones back would decode here.
       const bool painted = texture->getPixels().empty() && texture->hasPainter();
       if (!painted && texture->getPixels().empty()) continue;
-      // Making the storage costs about as much as filling it (the driver clears it).
-      spent += static_cast<size_t>(texture->getWidth()) * static_cast<size_t>(texture->getHeight());
+      // Making the storage costs about as much as filling it (the driver clears it), and it is one
+      // call: one that does not fit in what is left of this frame's budget starts the next frame.
+      const size_t storage =
+          static_cast<size_t>(texture->getWidth()) * static_cast<size_t>(texture->getHeight());
+      if (spent > 0 && spent + storage > budget) {
+        all = false;
+        break;
+      }
+      spent += storage;
       up = &beginUpload(texture, painted);
       if (!painted) continue;
     } else {
