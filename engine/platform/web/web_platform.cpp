@@ -25,6 +25,7 @@
 #include "engine/input/event_dispatcher.h"
 #include "engine/platform/web/local_storage_backend.h"
 #include "engine/render/gl/gles2_renderer.h"
+#include "engine/render/texture_cache.h"
 #include "engine/store/settings_store.h"
 
 namespace {
@@ -537,6 +538,10 @@ bool WebPlatform::launch() {
   State& s = *state_;
   // The launch's steps on the page's timeline: the game's launch (the title's images decoded
   // and put on their atlas pages), the renderer's set-up (the shaders' outcome), the first frame.
+  // Images are read only to their headers when a screen is set up and decoded when first
+  // uploaded, each straight into its texture: what a screen holds outside the frame at first is
+  // decoded only when it comes into view, and no page is composed in memory first.
+  Director::getInstance()->getTextureCache()->setPaintedPages(true);
   double start = emscripten_get_now();
   s.lifecycle.launch(View::getDefaultFrameSize(), AppLifecycle::ViewMaker::Game);
   picname_measure_step("picname-launch", start);
