@@ -224,21 +224,24 @@ void Renderer::watchPresentedTextures() {
   });
 }
 
+bool Renderer::sameKind(const Batch& a, const Batch& b) const {
+  if (a.texture != b.texture || a.texture->getVersion() != b.version || a.blend != b.blend ||
+      a.style.tinted != b.style.tinted || a.style.texelExact != b.style.texelExact ||
+      (a.clip < 0) != (b.clip < 0) || a.quads.size() != b.quads.size()) {
+    return false;
+  }
+  if (a.clip < 0) return true;
+  const Rect& ca = clipRects_[a.clip];
+  const Rect& cb = presentedClips_[b.clip];
+  return ca.origin == cb.origin && ca.size == cb.size;
+}
+
 bool Renderer::sameAsPresented(const FrameKey& key) const {
   if (!presentedValid_ || !(key == presentedKey_) || batchCount_ != presentedCount_) return false;
   for (size_t i = 0; i < batchCount_; ++i) {
     const Batch& a = batches_[i];
     const Batch& b = presented_[i];
-    if (a.texture != b.texture || a.texture->getVersion() != b.version || a.blend != b.blend ||
-        a.style.tinted != b.style.tinted || a.style.texelExact != b.style.texelExact ||
-        (a.clip < 0) != (b.clip < 0) || a.quads.size() != b.quads.size()) {
-      return false;
-    }
-    if (a.clip >= 0) {
-      const Rect& ca = clipRects_[a.clip];
-      const Rect& cb = presentedClips_[b.clip];
-      if (!(ca.origin == cb.origin) || ca.size != cb.size) return false;
-    }
+    if (!sameKind(a, b)) return false;
     // Quads are plain floats and bytes without padding: equal bytes, equal picture.
     if (std::memcmp(a.quads.data(), b.quads.data(), a.quads.size() * sizeof(Quad)) != 0)
       return false;
@@ -270,16 +273,7 @@ bool Renderer::findDamage(const FrameKey& key, PixelRect& out) const {
   for (size_t i = 0; i < common; ++i) {
     const Batch& a = batches_[i];
     const Batch& b = presented_[i];
-    bool sameKind = a.texture == b.texture && a.texture->getVersion() == b.version &&
-                    a.blend == b.blend && a.style.tinted == b.style.tinted &&
-                    a.style.texelExact == b.style.texelExact && (a.clip < 0) == (b.clip < 0) &&
-                    a.quads.size() == b.quads.size();
-    if (sameKind && a.clip >= 0) {
-      const Rect& ca = clipRects_[a.clip];
-      const Rect& cb = presentedClips_[b.clip];
-      sameKind = ca.origin == cb.origin && ca.size == cb.size;
-    }
-    if (!sameKind) {
+    if (!sameKind(a, b)) {
       addAll(a);
       addAll(b);
       continue;

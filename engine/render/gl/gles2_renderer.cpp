@@ -110,6 +110,11 @@ void setTextureParameters() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+// A painted texture (an atlas page) goes up piece by piece, never whole in memory as RGBA.
+bool isPainted(const Texture* texture) {
+  return texture->getPixels().empty() && texture->hasPainter();
+}
+
 }  // namespace
 
 // Compiles both shaders and links them with the renderer's fixed attribute slots, without reading
@@ -422,8 +427,7 @@ GLES2Renderer::Uploaded* GLES2Renderer::textureFor(Texture* texture) {
     if (up->partial) putParts(texture, *up, SIZE_MAX, false);
     return up;
   }
-  // A painted texture (an atlas page) goes up piece by piece, never whole in memory as RGBA.
-  const bool painted = texture->getPixels().empty() && texture->hasPainter();
+  const bool painted = isPainted(texture);
   // Pixels dropped after an earlier upload come back (e.g. after a lost context).
   if (!painted && !texture->ensurePixels()) return nullptr;
   Uploaded& up = beginUpload(texture, painted);
@@ -452,7 +456,7 @@ bool GLES2Renderer::uploadAhead(const std::vector<Texture*>& pages) {
     }
     if (up == nullptr) {
       // Only painted textures and pixels in memory: getting dropped ones back would decode here.
-      const bool painted = texture->getPixels().empty() && texture->hasPainter();
+      const bool painted = isPainted(texture);
       if (!painted && texture->getPixels().empty()) continue;
       // Making the storage costs about as much as filling it (the driver clears it), and it is one
       // call: one that does not fit in what is left of this frame's budget starts the next frame.

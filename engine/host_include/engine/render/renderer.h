@@ -215,6 +215,9 @@ class Renderer {
     Color4B bar;
     bool operator==(const FrameKey& o) const;
   };
+  // Whether batch a of this frame and batch b of the presented one draw alike but for their quads:
+  // the same texture and version, blend, style, clip and number of quads.
+  bool sameKind(const Batch& a, const Batch& b) const;
   // Whether this frame's batches and key equal the presented frame's.
   bool sameAsPresented(const FrameKey& key) const;
   // The pixels where this frame may differ from the presented one, into out; false when the frame
