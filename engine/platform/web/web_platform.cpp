@@ -441,7 +441,6 @@ void WebPlatform::fitCanvas() {
         w == bufferW && h == bufferH) {
       s.bufferW = w;
       s.bufferH = h;
-      s.renderer.requestRepaint();
     }
   }
   if (bufferW != s.bufferW || bufferH != s.bufferH) {
@@ -516,8 +515,8 @@ bool WebPlatform::open() {
   if (AppLifecycle::hasApplication()) s.lifecycle.prepare();
   fitCanvas();
   if (!createContext()) return false;
-  // The browser compiles the shaders in its GPU process while the game launches (decoding the
-  // title's images); launch() reads the outcome.
+  // The browser compiles the shaders in its GPU process while the game launches (setting up the
+  // title); launch() reads the outcome.
   s.renderer.startInit();
 
   s.filesComing = picname_files_coming() != 0;
@@ -536,12 +535,13 @@ bool WebPlatform::launch() {
     return false;
   }
   State& s = *state_;
-  // The launch's steps on the page's timeline: the game's launch (the title's images decoded
-  // and put on their atlas pages), the renderer's set-up (the shaders' outcome), the first frame.
   // Images are read only to their headers when a screen is set up and decoded when first
   // uploaded, each straight into its texture: what a screen holds outside the frame at first is
   // decoded only when it comes into view, and no page is composed in memory first.
   Director::getInstance()->getTextureCache()->setPaintedPages(true);
+  // The launch's steps on the page's timeline: the game's launch (the title set up, its images
+  // read to their headers), the renderer's set-up (the shaders' outcome), the first frame (its
+  // images decoded and uploaded).
   double start = emscripten_get_now();
   s.lifecycle.launch(View::getDefaultFrameSize(), AppLifecycle::ViewMaker::Game);
   picname_measure_step("picname-launch", start);
