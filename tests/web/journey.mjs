@@ -665,6 +665,30 @@ async function damagedStore(browser) {
   }
 }
 
+// The page compiles the game's code while it loads; a server that sends picname.wasm with
+// another type than application/wasm (which streaming compilation refuses) still gets the game.
+async function wasmServedAsBytes(browser) {
+  const context = await browser.newContext({ viewport: VIEWPORT, serviceWorkers: 'block' });
+  let served = 0;
+  await context.route('**/picname.wasm', async (route) => {
+    const response = await route.fetch();
+    served++;
+    await route.fulfill({ response, headers: { ...response.headers(), 'content-type': 'application/octet-stream' } });
+  });
+  const game = new Game(await context.newPage(), pageOptions);
+  try {
+    await game.open();
+    const s = await game.settle('HelloWorld', 'Play_Btn');
+    check('picname.wasm sent as application/octet-stream: the title still comes up, no page error',
+          s.scene === 'HelloWorld' && served >= 2 && game.errors.length === 0,
+          `scene ${s.scene}, served ${served}, errors ${game.errors.join(' | ')}`);
+  } catch (e) {
+    check('wasm-as-bytes run ended', false, e.message);
+  } finally {
+    await context.close();
+  }
+}
+
 // One game per browser profile: a second tab says the game is open in another and starts nothing
 // while the first lives; once the first tab is closed, the waiting one starts by itself; and a
 // reload, whose old page still holds the lock for a moment, starts without another reload.
@@ -722,6 +746,7 @@ if (!executablePath) {
     await phoneJourney(browser, pageOptions);
     await laterFiles(browser);
     await damagedStore(browser);
+    await wasmServedAsBytes(browser);
     await secondTab(browser);
     // The offline journey swaps the folder the server serves (a link) for its update check.
     if (process.env.PICNAME_WEB_SERVED) {
