@@ -33,11 +33,17 @@ namespace engine {
 // stay under a byte cap). One worker loop serves both.
 struct TextureCache::Prefetched {
   enum class State { Queued, Decoding, Done };
+  // Pixels nobody took, and files queued behind them, wanted this many frames before a file now
+  // held up by the cap, are dropped: a page made but not drawn since (a pop-up never opened, a
+  // screen on its way out) must not hold up the next screen's. Its painter then decodes them, as
+  // files never read ahead.
+  static constexpr unsigned long kStaleFrames = 60;
   struct Entry {
     State state = State::Queued;
     bool ok = false;
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
+    unsigned long since = 0;  // frames counted when it was queued, then when it was decoded
   };
   std::mutex mutex;
   std::condition_variable ready;  // an entry is done
@@ -48,7 +54,8 @@ struct TextureCache::Prefetched {
   bool waitQueued = false;          // take() waits for a queued file too (prefetch)
   bool stop = false;
   std::atomic<bool> paused{false};
-  std::atomic<size_t> queued{0};  // queue.size(), read without the lock by pause()
+  std::atomic<size_t> queued{0};         // queue.size(), read without the lock by pause()
+  std::atomic<unsigned long> frames{0};  // frames the platform paused it over
   std::thread worker;
 
   ~Prefetched() { shutdown(); }
@@ -89,13 +96,20 @@ struct TextureCache::Prefetched {
     return entries.count(file) > 0;
   }
 
-  // Queues files for the worker (started when first needed); those already there stay.
+  // Queues files for the worker (started when first needed); those already there stay, wanted
+  // again from now.
   void add(const std::vector<std::string>& files) {
     std::lock_guard<std::mutex> lock(mutex);
     if (stop) return;
     for (const std::string& file : files) {
-      if (entries.count(file) > 0) continue;
-      entries[file].state = State::Queued;
+      auto found = entries.find(file);
+      if (found != entries.end()) {
+        found->second.since = std::max(found->second.since, frames.load());
+        continue;
+      }
+      Entry& entry = entries[file];
+      entry.state = State::Queued;
+      entry.since = frames;
       queue.push_back(file);
     }
     queued = queue.size();
@@ -116,11 +130,13 @@ struct TextureCache::Prefetched {
   }
 
   // Waits until the worker has nothing it may do now: no file queued or being decoded, or the
-  // cap reached.
+  // cap reached with nothing old enough to give way.
   void settle() {
     std::unique_lock<std::mutex> lock(mutex);
+    work.notify_one();  // what may give way changes with the frames counted
     ready.wait(lock, [&] {
-      if (stop || worker.get_id() == std::thread::id() || held >= cap) return true;
+      if (stop || worker.get_id() == std::thread::id()) return true;
+      if (!queue.empty() && !underCap()) return true;
       for (const auto& entry : entries)
         if (entry.second.state != State::Done) return false;
       return true;
@@ -129,6 +145,7 @@ struct TextureCache::Prefetched {
   // Called around every frame: the lock is taken only to wake a worker with files waiting.
   void pause(bool on) {
     paused = on;
+    if (!on) ++frames;
     if (on || queued == 0) return;
     std::lock_guard<std::mutex> lock(mutex);
     work.notify_one();
@@ -147,13 +164,37 @@ struct TextureCache::Prefetched {
     if (worker.joinable()) worker.join();
   }
 
+  // With the cap reached, drops what was wanted more than kStaleFrames before the newest file
+  // waiting behind it (decoded or queued; the worker skips a queued file it finds gone); true
+  // when the held bytes are then under the cap. Called with the lock.
+  bool underCap() {
+    if (held < cap) return true;
+    bool waiting = false;
+    unsigned long newest = 0;
+    for (const auto& entry : entries) {
+      if (entry.second.state != State::Queued) continue;
+      waiting = true;
+      newest = std::max(newest, entry.second.since);
+    }
+    if (!waiting) return false;
+    for (auto it = entries.begin(); it != entries.end();) {
+      if (it->second.state != State::Decoding && it->second.since + kStaleFrames < newest) {
+        if (it->second.state == State::Done) held -= std::min(held, it->second.rgba.size());
+        it = entries.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    return held < cap;
+  }
+
   // The worker: one file at a time, in queue order, while unpaused and the held bytes are under
   // the cap. The thread touches only this store and the files (no textures: reference counts
   // are for one thread).
   void run() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      work.wait(lock, [&] { return stop || (!paused && !queue.empty() && held < cap); });
+      work.wait(lock, [&] { return stop || (!paused && !queue.empty() && underCap()); });
       if (stop) return;
       const std::string file = queue.front();
       queue.pop_front();
@@ -169,6 +210,7 @@ struct TextureCache::Prefetched {
             Texture::decodePngPixels(data.data(), data.size(), decoded.w, decoded.h, decoded.rgba);
       }
       decoded.state = State::Done;
+      decoded.since = frames;
       lock.lock();
       it = entries.find(file);
       if (it != entries.end()) {

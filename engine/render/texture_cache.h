@@ -52,7 +52,10 @@ class TextureCache {
   // decodes them ahead (largest first, as the upload takes them), holding at most maxBytes of
   // decoded pixels not yet taken; the upload then takes them from there (waiting for one being
   // decoded, decoding itself one not started). A page let go before it is drawn drops what was
-  // read for it. 0 (the default) turns it off and ends the thread.
+  // read for it. What was wanted 60 frames (counted by pauseReadAhead) before a file now waiting
+  // behind the cap, read or queued, is dropped for it (a pop-up never opened must not hold up the
+  // next screen), and its page decodes it when drawn. 0 (the default) turns it off and ends the
+  // thread.
   void setReadAhead(size_t maxBytes);
   // While paused the thread starts no new file (a platform pauses it over each frame's own work,
   // so it decodes while the main thread waits for the swap and the next frame).

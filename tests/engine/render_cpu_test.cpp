@@ -855,7 +855,8 @@ TEST_F(RenderCpuTest, ReadAheadDecodesAPagesImagesBeforeItIsPaintedWithinItsCap)
   ASSERT_TRUE(composed.loadAtlasIndex("two_images.atlas"));
   const std::vector<uint8_t> whole = composed.addImage("red_blue_4x2.png")->getPage()->getPixels();
   std::map<std::string, std::vector<uint8_t>> files;
-  for (const char* name : {"red_blue_4x2.png", "green_2x2.png", "two_images.atlas"})
+  for (const char* name :
+       {"red_blue_4x2.png", "green_2x2.png", "two_images.atlas", "widget_button.png"})
     ASSERT_TRUE(FileUtils::getInstance()->getData(name, files[name]));
   harness::TempDir dir("picname-read-ahead");
   ASSERT_TRUE(dir.ok());
@@ -915,6 +916,33 @@ TEST_F(RenderCpuTest, ReadAheadDecodesAPagesImagesBeforeItIsPaintedWithinItsCap)
     EXPECT_TRUE(paint(page, canvas)) << "green_2x2.png decoded by the painter from its file";
     EXPECT_EQ(canvas, whole);
     EXPECT_EQ(linesMentioning("green_2x2.png"), 0u);
+  }
+  {  // What was wanted 60 frames before a page made later, read or queued behind the cap, gives
+     // way to it (a pop-up never opened must not hold up the next screen); the page it was for
+     // decodes it itself. Age alone, or a page's own files behind its pixels, drops nothing.
+    writeFiles();
+    TextureCache cache;
+    cache.setPaintedPages(true);
+    cache.setReadAhead(1);
+    ASSERT_TRUE(cache.loadAtlasIndex("two_images.atlas"));
+    Texture* page = cache.addImage("red_blue_4x2.png")->getPage();
+    cache.settleReadAhead();
+    for (int i = 0; i < 61; ++i) {
+      cache.pauseReadAhead(true);
+      cache.pauseReadAhead(false);
+    }
+    cache.settleReadAhead();
+    EXPECT_EQ(cache.readAheadBytes(), 4u * 2u * 4u) << "61 frames: red_blue_4x2.png still held";
+    EXPECT_FALSE(page->partReady(1)) << "and green_2x2.png still queued behind it";
+    Texture* button = cache.addImage("widget_button.png");
+    cache.settleReadAhead();
+    EXPECT_EQ(cache.readAheadBytes(), static_cast<size_t>(button->getWidth()) *
+                                          static_cast<size_t>(button->getHeight()) * 4u)
+        << "the page made later is read ahead";
+    EXPECT_TRUE(page->partReady(0) && page->partReady(1)) << "the first one's left to its painter";
+    std::vector<uint8_t> canvas;
+    EXPECT_TRUE(paint(page, canvas)) << "which decodes its images from their files";
+    EXPECT_EQ(canvas, whole);
   }
   {  // Let go before it is drawn.
     writeFiles();
