@@ -206,8 +206,12 @@ std::string checkPng(const uint8_t* data, size_t size, PngFacts& facts) {
         facts.hasEmptyIdat || (length == 0 && std::memcmp(data + at + 4, "IDAT", 4) == 0);
     const uint64_t next = at + 12 + uint64_t{length};
     if (next > size) return "damaged PNG (a chunk runs past the end of the file)";
-    if (std::memcmp(data + at + 4, "PLTE", 4) == 0 && facts.plteChunks++ == 0)
+    if (std::memcmp(data + at + 4, "PLTE", 4) == 0) {
+      // A PNG has one palette at most. With two, the whole-image decoder keeps the last and
+      // reads colours past its entries from memory it never cleared.
+      if (facts.plteChunks++ > 0) return "damaged PNG (more than one PLTE chunk)";
       facts.plteLength = length;
+    }
     if (std::memcmp(data + at + 4, "tRNS", 4) == 0) {
       if (facts.trnsLength == 0) facts.trnsLength = length;
       for (uint32_t i = 0; i < length && !facts.hasTransparency; ++i)

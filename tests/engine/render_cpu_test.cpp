@@ -270,6 +270,32 @@ TEST_F(RenderCpuTest, BandedDecodingGivesTheWholeDecodersPixels) {
   EXPECT_NE(why.find("damaged PNG"), std::string::npos) << why;
 }
 
+// A second PLTE chunk (found by fuzzing): the whole-image decoder took the last palette and
+// coloured indices past its entries from memory it never cleared, so the two decoders, and two
+// runs of one, disagreed. Every path refuses the file now, saying why.
+TEST_F(RenderCpuTest, APngWithTwoPalettesIsRefusedByEveryPath) {
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(FileUtils::getInstance()->getData("two_plte_chunks.png", png));
+  const std::string reason = "damaged PNG (more than one PLTE chunk)";
+  std::string why;
+  int w = 0, h = 0;
+  bool opaque = false;
+  EXPECT_FALSE(Texture::readPngHeader(png.data(), png.size(), w, h, opaque, &why));
+  EXPECT_EQ(why, reason);
+  std::vector<uint8_t> pixels;
+  why.clear();
+  EXPECT_FALSE(Texture::decodePngPixels(png.data(), png.size(), w, h, pixels, &why));
+  EXPECT_EQ(why, reason);
+  why.clear();
+  EXPECT_FALSE(Texture::decodePng(
+      png.data(), png.size(), [](int, int, const uint8_t*) {}, &why));
+  EXPECT_EQ(why, reason);
+  why.clear();
+  EXPECT_FALSE(Texture::decodePngBands(
+      png.data(), png.size(), 32, [](int, int, int, int, const uint8_t*) {}, &why));
+  EXPECT_EQ(why, reason);
+}
+
 TEST_F(RenderCpuTest, DecodedImageKeepsItsTopRowFirst) {
   std::vector<uint8_t> png;
   ASSERT_TRUE(FileUtils::getInstance()->getData("red_blue_4x2.png", png));
