@@ -270,12 +270,13 @@ TEST_F(RenderCpuTest, BandedDecodingGivesTheWholeDecodersPixels) {
   EXPECT_NE(why.find("damaged PNG"), std::string::npos) << why;
 }
 
-// A second PLTE chunk (found by fuzzing): the whole-image decoder took the last palette and
+// A second PLTE chunk (the fuzz regression case): the whole-image decoder took the last palette and
 // coloured indices past its entries from memory it never cleared, so the two decoders, and two
 // runs of one, disagreed. Every path refuses the file now, saying why.
 TEST_F(RenderCpuTest, APngWithTwoPalettesIsRefusedByEveryPath) {
-  std::vector<uint8_t> png;
-  ASSERT_TRUE(FileUtils::getInstance()->getData("two_plte_chunks.png", png));
+  const std::vector<uint8_t> png =
+      readFile(std::string(PICNAME_FUZZ_REGRESSIONS) + "/image_paths/two_plte_chunks.png");
+  ASSERT_FALSE(png.empty());
   const std::string reason = "damaged PNG (more than one PLTE chunk)";
   std::string why;
   int w = 0, h = 0;
