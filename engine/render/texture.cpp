@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "engine/core/inflate.h"
 #include "engine/core/log.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -17,7 +19,8 @@
 #define STBI_MAX_DIMENSIONS 4096
 // Every buffer the decoder takes starts zeroed and grows zeroed: a damaged stream that copies
 // from bytes it never wrote (deflate distance codes 30 and 31 read as distance 0) then gives
-// zeros, as the row decoder's zero-filled buffer does, never what the memory held before.
+// zeros, never what the memory held before. (The row decoder's inflater refuses such a stream,
+// which then comes here.)
 #define STBI_MALLOC(size) std::calloc(1, size)
 #define STBI_REALLOC_SIZED(p, oldSize, newSize) engine::zeroGrown(p, oldSize, newSize)
 #define STBI_FREE(p) std::free(p)
@@ -431,16 +434,15 @@ class RowDecoder {
     stride_ = static_cast<size_t>(width_) * channels_;
     const size_t expected = (stride_ + 1) * static_cast<size_t>(height_);
     if (expected > 0x7fffffffu || idat_.size() > 0x7fffffffu) return false;
-    rows_.resize(expected);
-    const int got = stbi_zlib_decode_buffer(
-        reinterpret_cast<char*>(rows_.data()), static_cast<int>(expected),
-        reinterpret_cast<const char*>(idat_.data()), static_cast<int>(idat_.size()));
+    // Not zeroed first: the inflater writes every byte it hands back, and fewer is a failure.
+    rows_.reset(new uint8_t[expected]);
+    const long got = inflateZlibInto(idat_.data(), idat_.size(), rows_.get(), expected);
     std::vector<uint8_t>().swap(idat_);
-    if (got != static_cast<int>(expected)) return false;
+    if (got != static_cast<long>(expected)) return false;
     const size_t bpp = static_cast<size_t>(channels_);
     const uint8_t* prior = nullptr;
     for (int y = 0; y < height_; ++y) {
-      uint8_t* row = &rows_[static_cast<size_t>(y) * (stride_ + 1)];
+      uint8_t* row = rows_.get() + static_cast<size_t>(y) * (stride_ + 1);
       const uint8_t filter = row[0];
       uint8_t* x = row + 1;
       switch (filter) {
@@ -486,7 +488,7 @@ class RowDecoder {
     uint8_t* o = out;
     const size_t w = static_cast<size_t>(width_);
     for (int y = y0; y < y0 + rows; ++y, o += w * 4) {
-      const uint8_t* s = &rows_[static_cast<size_t>(y) * (stride_ + 1) + 1];
+      const uint8_t* s = rows_.get() + static_cast<size_t>(y) * (stride_ + 1) + 1;
       switch (type_) {
         case 0:
           for (size_t x = 0; x < w; ++x) {
@@ -540,7 +542,8 @@ class RowDecoder {
   uint8_t palette_[256][4];
   uint8_t key_[3] = {0, 0, 0};
   bool hasKey_ = false;
-  std::vector<uint8_t> idat_, rows_;
+  std::vector<uint8_t> idat_;
+  std::unique_ptr<uint8_t[]> rows_;
 };
 
 }  // namespace

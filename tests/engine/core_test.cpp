@@ -1,6 +1,7 @@
 // Core facilities: reference counting and the autorelease pool, geometry, log sinks, formatted
 // strings and asset files.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <string>
@@ -278,6 +279,141 @@ TEST(InflateTest, ZlibAndGzipInflateWithinTheCapAndDamageIsRefused) {
     EXPECT_FALSE(engine::inflateBytes(cut, 1 << 20, out));
   }
   EXPECT_FALSE(engine::isCompressed({0x89, 'P', 'N', 'G'}));
+}
+
+namespace {
+
+// Deflate streams written by zlib itself, at each level and strategy.
+std::vector<uint8_t> zlibCompress(const std::vector<uint8_t>& data, int level, int strategy) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, 15, 8, strategy), Z_OK);
+  std::vector<uint8_t> out(deflateBound(&z, data.size()));
+  z.next_in = const_cast<Bytef*>(data.data());
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// Bits in deflate's order: values from their lowest bit, Huffman codes from their highest.
+struct BitWriter {
+  std::vector<uint8_t> bytes{0x78, 0x01};
+  int used = 8;
+  void bit(int b) {
+    if (used == 8) {
+      bytes.push_back(0);
+      used = 0;
+    }
+    bytes.back() = static_cast<uint8_t>(bytes.back() | (b << used++));
+  }
+  void value(uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) bit((v >> i) & 1);
+  }
+  void code(uint32_t c, int n) {
+    for (int i = n - 1; i >= 0; --i) bit((c >> i) & 1);
+  }
+};
+
+long inflateInto(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+  return engine::inflateZlibInto(in.data(), in.size(), out.data(), out.size());
+}
+
+}  // namespace
+
+TEST(InflateTest, ZlibIntoGivesBackWhatZlibCompressedAtEveryLevelAndStrategy) {
+  std::vector<std::vector<uint8_t>> inputs;
+  // Image-like rows (a filter byte, then palette indices in runs), text, noise, one long run,
+  // one byte and nothing.
+  std::vector<uint8_t> rows;
+  for (int y = 0; y < 400; ++y) {
+    rows.push_back(static_cast<uint8_t>(y % 5));
+    for (int x = 0; x < 700; ++x)
+      rows.push_back(static_cast<uint8_t>((x / (1 + y % 13)) ^ (y / 7)));
+  }
+  inputs.push_back(rows);
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "picture " + std::to_string(i * 7919 % 1000) + " names ";
+  inputs.emplace_back(text.begin(), text.end());
+  std::vector<uint8_t> noise(100000);
+  uint32_t seed = 12345;
+  for (uint8_t& b : noise) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+  inputs.push_back(noise);
+  inputs.emplace_back(70000, 0x42);
+  inputs.push_back({7});
+  inputs.emplace_back();
+  for (const std::vector<uint8_t>& input : inputs) {
+    for (int level : {0, 1, 6, 9}) {
+      for (int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED}) {
+        SCOPED_TRACE("size " + std::to_string(input.size()) + ", level " + std::to_string(level) +
+                     ", strategy " + std::to_string(strategy));
+        const std::vector<uint8_t> packed = zlibCompress(input, level, strategy);
+        std::vector<uint8_t> out(input.size());
+        ASSERT_EQ(inflateInto(packed, out), static_cast<long>(input.size()));
+        EXPECT_TRUE(out == input);
+        if (!input.empty()) {
+          std::vector<uint8_t> small(input.size() - 1);
+          EXPECT_EQ(inflateInto(packed, small), -1);
+        }
+        // Cut anywhere before the Adler-32 (which, as in stb_image, is not read): refused.
+        for (size_t cut : {size_t{0}, size_t{1}, packed.size() / 2, packed.size() - 5}) {
+          if (cut >= packed.size() - 4) continue;
+          const std::vector<uint8_t> head(packed.begin(), packed.begin() + static_cast<long>(cut));
+          EXPECT_EQ(inflateInto(head, out), -1) << "cut at " << cut;
+        }
+      }
+    }
+  }
+}
+
+TEST(InflateTest, ZlibIntoRefusesWhatItCannotDecodeExactly) {
+  std::vector<uint8_t> out(64);
+  // A fixed-code block: 'a' (code 0x30 + 'a', 8 bits), then one symbol to try, then the end.
+  auto fixedBlock = [](auto&& symbols) {
+    BitWriter w;
+    w.value(1, 1);  // the last block
+    w.value(1, 2);  // fixed codes
+    w.code(0x30 + 'a', 8);
+    symbols(w);
+    w.code(0, 7);  // end of block
+    return w.bytes;
+  };
+  EXPECT_EQ(inflateInto(fixedBlock([](BitWriter&) {}), out), 1);
+  EXPECT_EQ(out[0], 'a');
+  // Length 3 at distance 1 repeats the 'a'.
+  EXPECT_EQ(inflateInto(fixedBlock([](BitWriter& w) {
+                          w.code(1, 7);
+                          w.code(0, 5);
+                        }),
+                        out),
+            4);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> stream;
+  };
+  const std::vector<Case> cases = {
+      {"distance past the start", fixedBlock([](BitWriter& w) {
+         w.code(1, 7);
+         w.code(1, 5);  // distance 2, one byte written
+       })},
+      {"distance symbol 30", fixedBlock([](BitWriter& w) {
+         w.code(1, 7);
+         w.code(30, 5);
+       })},
+      {"length symbol 286", fixedBlock([](BitWriter& w) { w.code(0xc0 + 6, 8); })},
+      {"no preset dictionary", {0x78, 0xbb, 0x03, 0x00}},
+      {"not deflate", {0x79, 0x9c, 0x03, 0x00}},
+      {"stored length and its complement disagree",
+       {0x78, 0x01, 0x01, 0x02, 0x00, 0xfd, 0xfe, 'h', 'i'}},
+      {"stored block longer than the input", {0x78, 0x01, 0x01, 0x05, 0x00, 0xfa, 0xff, 'h', 'i'}},
+      {"block type 3", {0x78, 0x01, 0x07, 0x00}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(inflateInto(c.stream, out), -1) << c.what;
+  EXPECT_EQ(
+      inflateInto(std::vector<uint8_t>{0x78, 0x01, 0x01, 0x02, 0x00, 0xfd, 0xff, 'h', 'i'}, out),
+      2);
 }
 
 TEST(FileUtilsTest, ReadsAssetsRelativeToTheRoot) {
