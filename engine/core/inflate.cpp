@@ -256,6 +256,10 @@ struct BitReader {
   }
 
   uint32_t decode(const HuffmanTable& t) {
+    // A code is read only with 16 bits of the input still to come, as stb_image does: a stream
+    // that ends sooner (one whose Adler-32 is missing) is refused by both.
+    if (end - in < 2 && count - static_cast<long>(phantom) + (end - in) * 8 < 16)
+      return entry(0, kInvalid, 0, 0);
     const uint32_t* table = t.data();
     uint32_t e = table[static_cast<uint32_t>(bits) & ((1u << t.rootBits()) - 1u)];
     if (kindOf(e) == kSub) {

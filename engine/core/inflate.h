@@ -22,9 +22,11 @@ bool inflateBytes(const std::vector<uint8_t>& bytes, size_t maxBytes, std::vecto
 // Any of out[0, outSize) may be written. Stricter than stb_image's inflater, never more lenient,
 // and the same bytes for what both accept: it also refuses a code's unused entries, length
 // symbols 286 and 287, distance symbols 30 and 31, distances before the start of the output, a
-// dynamic block without an end-of-block code and bits read past the end of the input. Neither
-// checks the trailing Adler-32. A 64-bit bit reader refilled a word at a time, two-level Huffman
-// tables and matches copied eight bytes at a time make it about twice as fast.
+// dynamic block without an end-of-block code and bits read past the end of the input; like it,
+// it refuses a code read with fewer than 16 bits of the input left (so a stream needs the trailing
+// Adler-32's bytes, though neither checks their value). A 64-bit bit reader refilled a word at a
+// time, two-level Huffman tables and matches copied eight bytes at a time make it about twice as
+// fast.
 long inflateZlibInto(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize);
 
 }  // namespace engine

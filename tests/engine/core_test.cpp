@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/core/ref.h"
 #include "engine/core/string_format.h"
+#include "stb_image.h"
 
 using namespace engine;
 
@@ -357,12 +359,30 @@ TEST(InflateTest, ZlibIntoGivesBackWhatZlibCompressedAtEveryLevelAndStrategy) {
           std::vector<uint8_t> small(input.size() - 1);
           EXPECT_EQ(inflateInto(packed, small), -1);
         }
-        // Cut anywhere before the Adler-32 (which, as in stb_image, is not read): refused.
+        // Cut anywhere before the Adler-32: refused.
         for (size_t cut : {size_t{0}, size_t{1}, packed.size() / 2, packed.size() - 5}) {
-          if (cut >= packed.size() - 4) continue;
           const std::vector<uint8_t> head(packed.begin(), packed.begin() + static_cast<long>(cut));
           EXPECT_EQ(inflateInto(head, out), -1) << "cut at " << cut;
         }
+        // Without the Adler-32 (or with a wrong one, which neither checks) the stream is taken
+        // only when stb_image takes it the same way: without it, a last code read with fewer
+        // than 16 bits left is refused (stb_image sometimes takes it; the whole-image decoder
+        // then gives its pixels).
+        std::vector<uint8_t> noSum(packed.begin(), packed.end() - 4), wrongSum = packed;
+        wrongSum.back() ^= 0x5a;
+        for (const std::vector<uint8_t>* stream : {&noSum, &wrongSum}) {
+          std::vector<char> theirs(input.size() + 1);
+          const int stb = stbi_zlib_decode_buffer(theirs.data(), static_cast<int>(input.size()),
+                                                  reinterpret_cast<const char*>(stream->data()),
+                                                  static_cast<int>(stream->size()));
+          const long ours = inflateInto(*stream, out);
+          if (ours >= 0) {
+            EXPECT_EQ(ours, stb);
+            EXPECT_TRUE(std::equal(out.begin(), out.end(), theirs.begin(),
+                                   [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
+          }
+        }
+        EXPECT_EQ(inflateInto(wrongSum, out), static_cast<long>(input.size()));
       }
     }
   }
@@ -377,7 +397,8 @@ TEST(InflateTest, ZlibIntoRefusesWhatItCannotDecodeExactly) {
     w.value(1, 2);  // fixed codes
     w.code(0x30 + 'a', 8);
     symbols(w);
-    w.code(0, 7);  // end of block
+    w.code(0, 7);                               // end of block
+    for (int i = 0; i < 4; ++i) w.value(0, 8);  // where the Adler-32 goes (not checked)
     return w.bytes;
   };
   EXPECT_EQ(inflateInto(fixedBlock([](BitWriter&) {}), out), 1);
