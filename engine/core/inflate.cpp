@@ -317,7 +317,7 @@ class Inflater {
     if ((len ^ 0xffffu) != nlen) return false;
     if (static_cast<size_t>(r_.end - p) - 4 < len || static_cast<size_t>(outEnd_ - out_) < len)
       return false;
-    std::memcpy(out_, p + 4, len);
+    if (len > 0) std::memcpy(out_, p + 4, len);  // out_ may be null when there is no room
     out_ += len;
     r_.in = p + 4 + len;
     r_.bits = 0;
