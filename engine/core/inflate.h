@@ -19,14 +19,14 @@ bool inflateBytes(const std::vector<uint8_t>& bytes, size_t maxBytes, std::vecto
 
 // Decodes the zlib stream in[0, inSize) into out[0, outSize): the number of bytes written, or -1
 // for a stream that is damaged, truncated, uses a preset dictionary or would write past outSize.
-// Any of out[0, outSize) may be written. Stricter than stb_image's inflater, never more lenient,
-// and the same bytes for what both accept: it also refuses a code's unused entries, length
+// Any of out[0, outSize) may be written. Never more lenient than stb_image's inflater, and the
+// same bytes for what both accept; it also refuses the unused codes of an incomplete code, length
 // symbols 286 and 287, distance symbols 30 and 31, distances before the start of the output, a
-// dynamic block without an end-of-block code and bits read past the end of the input; like it,
-// it refuses a code read with fewer than 16 bits of the input left (so a stream needs the trailing
-// Adler-32's bytes, though neither checks their value). A 64-bit bit reader refilled a word at a
-// time, two-level Huffman tables and matches copied eight bytes at a time make it about twice as
-// fast.
+// dynamic block without an end-of-block code and bits read past the end of the input. Like it,
+// it reads no code with fewer than 16 bits of input left (a stream needs its trailing Adler-32's
+// bytes, whose value neither checks). A 64-bit bit reader refilled a word at a time, two-level
+// Huffman tables and matches copied eight bytes at a time make it about 1.5 times as fast
+// (bench/image_bench).
 long inflateZlibInto(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize);
 
 }  // namespace engine
