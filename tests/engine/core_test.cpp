@@ -424,7 +424,7 @@ TEST(InflateTest, ZlibIntoRefusesWhatItCannotDecodeExactly) {
          w.code(30, 5);
        })},
       {"length symbol 286", fixedBlock([](BitWriter& w) { w.code(0xc0 + 6, 8); })},
-      {"no preset dictionary", {0x78, 0xbb, 0x03, 0x00}},
+      {"a preset dictionary", {0x78, 0xbb, 0x03, 0x00}},
       {"not deflate", {0x79, 0x9c, 0x03, 0x00}},
       {"stored length and its complement disagree",
        {0x78, 0x01, 0x01, 0x02, 0x00, 0xfd, 0xfe, 'h', 'i'}},
