@@ -273,6 +273,27 @@ struct BitReader {
   bool readPastEnd() const { return phantom > static_cast<size_t>(count); }
 };
 
+// The fixed codes' tables, the same for every stream: built once, read-only after.
+struct FixedTables {
+  HuffmanTable lit, dist;
+};
+const FixedTables& fixedTables() {
+  static const FixedTables tables = [] {
+    uint8_t lengths[288];
+    std::memset(lengths, 8, 144);
+    std::memset(lengths + 144, 9, 112);
+    std::memset(lengths + 256, 7, 24);
+    std::memset(lengths + 280, 8, 8);
+    uint8_t distances[32];
+    std::memset(distances, 5, 32);
+    FixedTables t;
+    t.lit.build(lengths, 288, kLitRootBits, litLenMeaning);
+    t.dist.build(distances, 32, kDistRootBits, distanceMeaning);
+    return t;
+  }();
+  return tables;
+}
+
 class Inflater {
  public:
   Inflater(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize)
@@ -296,7 +317,7 @@ class Inflater {
       if (type == 0) {
         ok = stored();
       } else if (type == 1) {
-        ok = fixedTables() && codes(fixedLit_, fixedDist_);
+        ok = codes(fixedTables().lit, fixedTables().dist);
       } else if (type == 2) {
         ok = dynamicTables() && codes(lit_, dist_);
       }
@@ -326,20 +347,6 @@ class Inflater {
     return true;
   }
 
-  bool fixedTables() {
-    if (fixedBuilt_) return true;
-    uint8_t lengths[288];
-    std::memset(lengths, 8, 144);
-    std::memset(lengths + 144, 9, 112);
-    std::memset(lengths + 256, 7, 24);
-    std::memset(lengths + 280, 8, 8);
-    uint8_t distances[32];
-    std::memset(distances, 5, 32);
-    fixedBuilt_ = fixedLit_.build(lengths, 288, kLitRootBits, litLenMeaning) &&
-                  fixedDist_.build(distances, 32, kDistRootBits, distanceMeaning);
-    return fixedBuilt_;
-  }
-
   bool dynamicTables() {
     static constexpr uint8_t kOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                            11, 4,  12, 3, 13, 2, 14, 1, 15};
@@ -352,8 +359,7 @@ class Inflater {
       if (i % 16 == 0) r_.refill();
       clen[kOrder[i]] = static_cast<uint8_t>(r_.take(3));
     }
-    HuffmanTable lengthCode;
-    if (!lengthCode.build(clen, 19, 7, [](int symbol, uint32_t bits) {
+    if (!lengthCode_.build(clen, 19, 7, [](int symbol, uint32_t bits) {
           return entry(bits, kLiteral, 0, static_cast<uint32_t>(symbol));
         }))
       return false;
@@ -361,7 +367,7 @@ class Inflater {
     const int total = nlit + ndist;
     for (int n = 0; n < total;) {
       r_.refill();
-      const uint32_t e = r_.decode(lengthCode);
+      const uint32_t e = r_.decode(lengthCode_);
       if (kindOf(e) != kLiteral) return false;
       const uint32_t symbol = valueOf(e);
       if (symbol < 16) {
@@ -442,8 +448,8 @@ class Inflater {
   uint8_t* out0_;
   uint8_t* out_;
   uint8_t* outEnd_;
-  bool fixedBuilt_ = false;
-  HuffmanTable fixedLit_, fixedDist_, lit_, dist_;
+  // The dynamic blocks' tables, rebuilt for each block in the same storage.
+  HuffmanTable lengthCode_, lit_, dist_;
 };
 
 }  // namespace
